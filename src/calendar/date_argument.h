@@ -1,0 +1,25 @@
+#pragma once
+// The MMDD date word: its tests, in order, and their messages.
+#include <string>
+#include <string_view>
+
+#include "calendar/run_date.h"
+#include "run/options.h"
+#include "system/console_out.h"
+
+namespace kalvo::calendar {
+
+// The outcome of the tests on one date word.
+struct DateWordCheck {
+  run::ExitCode Code = run::ExitCode::Ok;
+  std::string Message;  // the whole message line without its line end; empty when Ok
+  std::int16_t Month = 0, Day = 0;
+};
+
+// Runs the tests on a date word; the first that fails gives the code and the message.
+DateWordCheck CheckDateWord(std::string_view word);
+// Validates the date word: on success sets Month, Day and Key of the selected date and returns Ok;
+// otherwise writes the message line and returns its exit code.
+run::ExitCode ApplyDateArgument(std::string_view word, SelectedDate& selected, system::ConsoleOut& out);
+
+}  // namespace kalvo::calendar

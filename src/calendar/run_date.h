@@ -1,0 +1,57 @@
+#pragma once
+// The date and time of the run, the selected date, and the greeting line.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run/options.h"
+#include "system/console_out.h"
+
+namespace kalvo::calendar {
+
+// The clock, read once at start; it stands for the present moment for the whole run.
+struct RunClock {
+  std::uint16_t Year = 0, Month = 0, Day = 0, DayOfWeek = 0;  // weekday 0 = Sunday
+  std::uint16_t Hour = 0, Minute = 0, Second = 0;
+};
+
+// The date whose events are listed.
+struct SelectedDate {
+  std::int16_t Month = 0, Day = 0, Year = 0;
+  std::array<char, 4> Key = {'0', '0', '0', '0'};  // MMDD
+  std::string YearText;                            // the year in decimal
+};
+
+// What the calendar keeps for the whole run: one instance, owned by the run sequence.
+struct CalendarState {
+  RunClock Clock;
+  SelectedDate Selected;
+};
+
+// Sunday first, indexed by RunClock.DayOfWeek.
+inline constexpr std::array<std::string_view, 7> DayNames = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+// Index 1..12; entry 0 is unused.
+inline constexpr std::array<std::string_view, 13> MonthNames = {
+    "",     "January", "February",  "March",   "April",    "May",     "June",
+    "July", "August",  "September", "October", "November", "December"};
+
+// Which greeting line is written.
+enum class GreetingForm { ClockDate, DateWord };
+
+// Reads the system clock into a RunClock.
+RunClock ReadRunClock();
+// The greeting for the hour in either form ("Good Morning!  " / " Good Morning! ").
+std::string_view GreetingFor(int hour, GreetingForm form);
+// The time as form A writes it: " 9:05 AM", "12:00 PM", "9:05 PM".
+std::string ClockTimeText(int hour, int minute);
+// SelectedDate from the clock alone (the key from the clock's month and day).
+SelectedDate DateFromClock(const RunClock& clock);
+// Fixes SelectedDate (validating a date word) and writes the greeting line and the line after
+// it. Returns Ok, or the exit code of a bad date word whose message has been written.
+run::ExitCode ShowRunDate(CalendarState& calendar, const run::RunOptions& options,
+                          const std::vector<std::string>& words, system::ConsoleOut& out);
+
+}  // namespace kalvo::calendar

@@ -1,0 +1,47 @@
+#pragma once
+// The two event files of a run: opening, the block that names them, and their merged reading.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "calendar/run_date.h"
+#include "events/text_stream.h"
+#include "listing/page_state.h"
+#include "system/console_out.h"
+
+namespace kalvo::events {
+
+// The first ten characters of a line.
+using MergeKey = std::array<char, 10>;
+// The key of an exhausted file.
+inline constexpr MergeKey EndKey = {'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z'};
+inline constexpr MergeKey kBlankKey = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+inline constexpr std::size_t kEventBufferSize = 16384;
+
+// What the event files keep for the whole run: one instance, owned by the run sequence.
+struct EventsState {
+  std::array<char, 9> MonthFileName = {'K', 'A', 'L', 'V', 'O', '.', 'X', 'X', 'X'};
+  TextStream MonthFile, OwnFile;
+  std::array<char, kEventBufferSize> MonthBuffer{}, OwnBuffer{};
+  LineBuffer MonthLine, OwnLine, CurrentLine;
+  MergeKey MonthKey = kBlankKey, OwnKey = kBlankKey;
+  bool OwnPresent = false;
+  bool EndOfData = false;
+  bool MonthHeaderShown = false, OwnHeaderShown = false;
+};
+
+// The month file's name for a month 1..12: KALVO.JAN .. KALVO.DEC.
+std::array<char, 9> MonthFileNameFor(int month);
+// Opens the month file and the personal file and reads their first lines. A month file that
+// cannot be opened writes its error line and returns false.
+bool OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected, bool sharing_available,
+                    system::ConsoleOut& out);
+// Sets the page counter and writes the block that names the files, consuming their header lines.
+void ShowFileHeaders(EventsState& events, const calendar::SelectedDate& selected, listing::PageState& page,
+                     system::ConsoleOut& out);
+// Delivers the next line of the merged stream into CurrentLine; may set EndOfData.
+void NextRecord(EventsState& events);
+// Closes both files; a failed close ends the run through FatalErrorReport.
+void CloseEventFiles(EventsState& events);
+
+}  // namespace kalvo::events

@@ -1,0 +1,37 @@
+#include "events/lock_probe.h"
+
+#include "events/shared_read.h"
+#include "system/files.h"
+
+namespace kalvo::events {
+
+std::uint16_t LockRegion(const LockState& locks, std::uint16_t handle, std::int32_t offset, std::int32_t length) {
+  if (locks.Dos.Major < 3) return 1;
+  return static_cast<std::uint16_t>(system::LockRegion(handle, offset, length));
+}
+
+std::uint16_t UnlockRegion(const LockState& locks, std::uint16_t handle, std::int32_t offset, std::int32_t length) {
+  if (locks.Dos.Major < 3) return 1;
+  return static_cast<std::uint16_t>(system::UnlockRegion(handle, offset, length));
+}
+
+run::ExitCode LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& places, system::ConsoleOut& out) {
+  locks.SharingAvailable = false;
+  if (locks.Dos.Major <= 2) return run::ExitCode::Ok;
+  calendar::ProgramFile program = calendar::FindProgramFile(calendar::kProgramFileName, places);
+  if (!program.Found) return run::ExitCode::Ok;
+  int fd = -1;
+  if (system::OpenFile(program.Path, DosOpenMode, fd) != 0) {
+    system::WriteLine(out, "Unable to open " + program.Path + " for Locking test");
+    return run::ExitCode::LockTestOpenFailed;
+  }
+  auto handle = static_cast<std::uint16_t>(fd);
+  if (LockRegion(locks, handle, kProbeOffset, kProbeLength) == 0) {
+    UnlockRegion(locks, handle, kProbeOffset, kProbeLength);  // its outcome changes nothing
+    locks.SharingAvailable = true;
+  }
+  system::CloseFile(fd);
+  return run::ExitCode::Ok;
+}
+
+}  // namespace kalvo::events

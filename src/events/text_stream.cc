@@ -1,0 +1,160 @@
+#include "events/text_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "system/files.h"
+
+namespace kalvo::events {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+std::uint16_t StandardRead(TextStream& stream) {
+  std::size_t got = 0;
+  if (int error = system::ReadFile(stream.Handle, stream.Buffer, stream.BufferSize, got); error != 0) {
+    return static_cast<std::uint16_t>(error);
+  }
+  stream.Position = 0;
+  stream.Fill = static_cast<std::uint16_t>(got);
+  return 0;
+}
+
+std::uint16_t StandardWrite(TextStream& stream) {
+  if (int error = system::WriteFile(stream.Handle, stream.Buffer, stream.Position); error != 0) {
+    return static_cast<std::uint16_t>(error);
+  }
+  stream.Position = 0;
+  stream.Fill = 0;
+  return 0;
+}
+
+std::uint16_t StandardFlush(TextStream&) { return 0; }
+
+std::uint16_t StandardClose(TextStream& stream) {
+  auto status = static_cast<std::uint16_t>(system::CloseFile(stream.Handle));
+  stream.Handle = kNoHandle;
+  return status;
+}
+
+std::uint16_t StandardOpen(TextStream& stream) {
+  int fd = -1;
+  int error = 0;
+  if (stream.Mode == StreamMode::ModeOutput) {
+    error = system::CreateFile(stream.Name.data(), 0x02, fd);
+  } else {
+    error = system::OpenFile(stream.Name.data(), stream.Mode == StreamMode::ModeInput ? 0x00 : 0x02, fd);
+  }
+  if (error != 0) return static_cast<std::uint16_t>(error);
+  stream.Handle = static_cast<std::uint16_t>(fd);
+  stream.CloseSlot = StandardClose;
+  if (stream.Mode == StreamMode::ModeAppend) {
+    std::int64_t end = 0;
+    if (int seek_error = system::SeekFile(fd, 0, system::SeekOrigin::End, end); seek_error != 0) {
+      StandardClose(stream);
+      return static_cast<std::uint16_t>(seek_error);
+    }
+    stream.Mode = StreamMode::ModeOutput;
+  }
+  stream.TransferSlot = stream.Mode == StreamMode::ModeInput ? StandardRead : StandardWrite;
+  stream.FlushSlot = StandardFlush;
+  stream.Position = 0;
+  stream.Fill = 0;
+  return 0;
+}
+
+// Refills an input buffer that has been used up; false at the end of the file or on an error.
+bool Refill(TextStream& stream) {
+  if (std::uint16_t error = stream.TransferSlot(stream); error != 0) {
+    stream.IoError = error;
+    return false;
+  }
+  return stream.Fill != 0;
+}
+
+}  // namespace
+
+void SetStreamName(TextStream& stream, std::string_view name) {
+  std::size_t n = std::min<std::size_t>(name.size(), stream.Name.size() - 1);
+  std::memcpy(stream.Name.data(), name.data(), n);
+  stream.Name[n] = '\0';
+}
+
+void AssignFile(TextStream& stream, std::string_view name) {
+  stream.Handle = kNoHandle;
+  stream.Mode = StreamMode::ModeClosed;
+  stream.BufferSize = static_cast<std::uint16_t>(stream.InlineBuffer.size());
+  stream.Buffer = stream.InlineBuffer.data();
+  stream.OpenSlot = StandardOpen;
+  SetStreamName(stream, name);
+}
+
+std::uint16_t OpenStream(TextStream& stream, StreamMode mode) {
+  if (stream.Mode != StreamMode::ModeClosed) CloseStream(stream);
+  stream.Mode = mode;
+  stream.Position = 0;
+  stream.Fill = 0;
+  stream.IoError = 0;
+  std::uint16_t status = stream.OpenSlot(stream);
+  if (status != 0) stream.Mode = StreamMode::ModeClosed;
+  return status;
+}
+
+void InstallBuffer(TextStream& stream, char* buffer, std::uint16_t size) {
+  stream.Buffer = buffer;
+  stream.BufferSize = size;
+  stream.Position = 0;
+  stream.Fill = 0;
+}
+
+bool AtEndOfFile(TextStream& stream) {
+  if (stream.Position == stream.Fill && !Refill(stream)) return true;
+  return stream.Buffer[stream.Position] == kCtrlZ;
+}
+
+void ReadLine(TextStream& stream, LineBuffer& line) {
+  std::size_t length = 0;
+  for (;;) {
+    if (stream.Position == stream.Fill && !Refill(stream)) break;
+    const char* begin = stream.Buffer + stream.Position;
+    const char* end = stream.Buffer + stream.Fill;
+    const char* stop = begin;
+    while (stop != end && *stop != '\r' && *stop != kCtrlZ) ++stop;
+    // Past 255 characters the rest of the line is read and dropped.
+    std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), line.Chars.size() - length);
+    std::memcpy(line.Chars.data() + length, begin, keep);
+    length += keep;
+    stream.Position = static_cast<std::uint16_t>(stop - stream.Buffer);
+    if (stop == end) continue;
+    if (*stop == kCtrlZ) break;  // the end of the file; the Ctrl-Z stays unread
+    ++stream.Position;           // the CR
+    if (stream.Position == stream.Fill && !Refill(stream)) break;
+    if (stream.Buffer[stream.Position] == '\n') ++stream.Position;
+    break;
+  }
+  line.Length = static_cast<std::uint8_t>(length);
+}
+
+void WriteText(TextStream& stream, std::string_view text) {
+  for (char c : text) {
+    stream.Buffer[stream.Position++] = c;
+    if (stream.Position == stream.BufferSize) {
+      if (std::uint16_t error = stream.TransferSlot(stream); error != 0) {
+        stream.IoError = error;
+        return;
+      }
+    }
+  }
+  if (std::uint16_t error = stream.FlushSlot(stream); error != 0) stream.IoError = error;
+}
+
+std::uint16_t CloseStream(TextStream& stream) {
+  std::uint16_t status = 0;
+  if (stream.Mode == StreamMode::ModeOutput) status = stream.TransferSlot(stream);
+  std::uint16_t closed = stream.CloseSlot(stream);
+  stream.Mode = StreamMode::ModeClosed;
+  return status != 0 ? status : closed;
+}
+
+}  // namespace kalvo::events

@@ -1,0 +1,65 @@
+#pragma once
+// The buffered text layer: the stream record, its operation slots, and the line rules of the
+// event files on top of them.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kalvo::events {
+
+// 255 positions and a length, not a std::string: a shorter line leaves the positions past its
+// end as the last line left them, and the readers of a line test fixed positions.
+struct LineBuffer {
+  std::array<char, 255> Chars{};  // position p (from 1) is Chars[p - 1]
+  std::uint8_t Length = 0;
+};
+
+enum class StreamMode : std::uint8_t { ModeClosed, ModeInput, ModeOutput, ModeAppend };
+
+struct TextStream;
+// An operation in a stream's slot: 0, or the error number of what failed.
+using StreamOperation = std::uint16_t (*)(TextStream&);
+
+inline constexpr std::uint16_t kNoHandle = 0xFFFF;
+
+// A buffered text stream. The driver bound to it fills the slots; the layer drives it through them.
+struct TextStream {
+  TextStream() = default;
+  TextStream(const TextStream&) = delete;  // Buffer may point into the record itself
+  TextStream& operator=(const TextStream&) = delete;
+
+  std::uint16_t Handle = kNoHandle;
+  StreamMode Mode = StreamMode::ModeClosed;
+  std::uint16_t BufferSize = 128;
+  std::uint16_t Position = 0;  // next byte to take (input) or to put (output)
+  std::uint16_t Fill = 0;      // valid bytes in the buffer (input)
+  char* Buffer = InlineBuffer.data();
+  StreamOperation OpenSlot = nullptr;
+  StreamOperation TransferSlot = nullptr;
+  StreamOperation FlushSlot = nullptr;
+  StreamOperation CloseSlot = nullptr;
+  std::array<char, 80> Name{};  // NUL-terminated, at most 79 characters
+  std::array<char, 128> InlineBuffer{};
+  std::uint16_t IoError = 0;  // the pending error of the last read, write or end-of-file test
+};
+
+// Binds a stream to the ordinary driver, which opens for reading with mode byte 00h.
+void AssignFile(TextStream& stream, std::string_view name);
+// Copies a name into the stream's name field, cut to 79 characters.
+void SetStreamName(TextStream& stream, std::string_view name);
+// Opens for reading, writing (create or truncate) or appending: 0 or the open's error number, and
+// on failure the stream stays closed. A stream that is open is closed first.
+std::uint16_t OpenStream(TextStream& stream, StreamMode mode);
+// Puts another buffer in place of the inline one, right after opening.
+void InstallBuffer(TextStream& stream, char* buffer, std::uint16_t size);
+// True at a Ctrl-Z or when no byte is left. A failed refill sets IoError and counts as the end.
+bool AtEndOfFile(TextStream& stream);
+// Reads one line: up to CR, one LF after it skipped, at most 255 characters kept; stops before a
+// Ctrl-Z. Writes positions 1..n of the line and its length only. A failed read sets IoError.
+void ReadLine(TextStream& stream, LineBuffer& line);
+// Writes text through the buffer; the flush slot runs after it. A failed write sets IoError.
+void WriteText(TextStream& stream, std::string_view text);
+// Closes the stream: pending output first, then the close slot. 0 or the first error number.
+std::uint16_t CloseStream(TextStream& stream);
+
+}  // namespace kalvo::events

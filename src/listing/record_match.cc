@@ -1,0 +1,138 @@
+#include "listing/record_match.h"
+
+#include <cstring>
+#include <string>
+
+#include "listing/paging.h"
+#include "listing/styling.h"
+
+namespace kalvo::listing {
+
+namespace {
+
+// Position p of a line, from 1, whatever its current length.
+char& At(events::LineBuffer& line, int p) { return line.Chars[static_cast<std::size_t>(p - 1)]; }
+
+bool IsWildcard(char c) { return c == ' ' || c == '?'; }
+
+void FoldWildcard(events::LineBuffer& line, int first) {
+  if (IsWildcard(At(line, first)) && IsWildcard(At(line, first + 1))) {
+    At(line, first) = '0';
+    At(line, first + 1) = '0';
+  }
+}
+
+bool Equals(events::LineBuffer& line, int first, const char* text, std::size_t size) {
+  return std::memcmp(&At(line, first), text, size) == 0;
+}
+
+// Drops the type and the month tens digit: the positions past the new length keep what they held.
+void RemoveFirstTwo(events::LineBuffer& line) {
+  if (line.Length > 2) std::memmove(line.Chars.data(), line.Chars.data() + 2, line.Length - 2u);
+  line.Length = static_cast<std::uint8_t>(line.Length > 2 ? line.Length - 2 : 0);
+}
+
+void WriteSectionHeader(const ListingContext& context, std::string_view text, std::string_view colour) {
+  const calendar::SelectedDate& selected = context.Calendar.Selected;
+  WriteStyle(context.Out, context.Options, kSectionBar);
+  system::Write(context.Out, text);
+  system::Write(context.Out, calendar::MonthNames[selected.Month]);
+  system::Write(context.Out, " " + std::to_string(selected.Day) + ": ");
+  WriteStyle(context.Out, context.Options, colour);
+  system::EndLine(context.Out);
+}
+
+}  // namespace
+
+void BreakTheJoin(ListingState& listing) { listing.PreviousYear[3] = '&'; }
+
+void OpenSection(const ListingContext& context, ListSection section) {
+  context.Listing.Section = section;
+  system::EndLine(context.Out);
+  BreakTheJoin(context.Listing);
+  if (section == ListSection::Remember) {
+    WriteSectionHeader(context, " Things to Remember for ", kGreenOnBlack);
+  } else {
+    WriteSectionHeader(context, " Events in History on ", kCyanOnBlack);
+  }
+  CountLines(context.Listing.Page, 2);
+}
+
+void ExamineRecord(const ListingContext& context, events::LineBuffer& line) {
+  const calendar::SelectedDate& selected = context.Calendar.Selected;
+  ListingState& listing = context.Listing;
+  const char* key = selected.Key.data();
+
+  FoldWildcard(line, 2);
+  FoldWildcard(line, 4);
+  listing.ExactMatch = Equals(line, 2, key, 4) && selected.YearText.size() == 4 &&
+                       Equals(line, 6, selected.YearText.data(), 4);
+  bool same_day = Equals(line, 2, key, 4);
+  bool any_month = Equals(line, 4, key + 2, 2) && Equals(line, 2, "00", 2);
+  bool whole_month = Equals(line, 2, key, 2) && Equals(line, 4, "00", 2);
+  if (!same_day && !any_month && !whole_month) return;  // rejected: no page check either
+
+  if (At(line, 6) != ' ') {
+    At(line, 3) = 'I';
+    At(line, 4) = 'n';
+    if (At(line, 8) == ' ') At(line, 8) = '?';
+    if (At(line, 9) == ' ') At(line, 9) = '?';
+  } else {
+    At(line, 3) = ' ';
+    At(line, 4) = ' ';
+  }
+  At(line, 5) = ' ';
+
+  char type = At(line, 1);
+  if (type == 'R' && listing.Section == ListSection::Birthdays) OpenSection(context, ListSection::Remember);
+  if (type == 'S' && listing.Section != ListSection::History) OpenSection(context, ListSection::History);
+
+  if ((type == 'B' && listing.Section != ListSection::Birthdays) ||
+      (type == 'R' && listing.Section == ListSection::History)) {
+    RemoveFirstTwo(line);
+    CheckPage(context);
+    return;
+  }
+  if (At(line, 10) == 'C') std::memset(&At(line, 3), ' ', 8);
+  if (type == '*') {
+    CheckPage(context);
+    return;
+  }
+  RemoveFirstTwo(line);
+
+  // From here on the positions are the printed columns.
+  char flag = At(line, 8);
+  if (flag >= '1' && flag <= '7') {
+    if (context.Options.UseSystemDate && flag - '1' == context.Calendar.Clock.DayOfWeek) {
+      At(line, 8) = ' ';
+      BreakTheJoin(listing);
+      PrintRecord(context, line);
+    }
+    CheckPage(context);
+    return;
+  }
+  if (std::memcmp(&At(line, 4), listing.PreviousYear.data(), 4) == 0) {
+    std::memset(&At(line, 1), ' ', 8);
+    if (listing.Section != ListSection::Remember) std::memcpy(&At(line, 5), "and", 3);
+  } else {
+    std::memcpy(listing.PreviousYear.data(), &At(line, 4), 4);
+  }
+  PrintRecord(context, line);
+  CheckPage(context);
+}
+
+void ListDay(const ListingContext& context, events::EventsState& events) {
+  const calendar::SelectedDate& selected = context.Calendar.Selected;
+  WriteSectionHeader(context, " Important Birthdays on ", kYellowOnBlack);
+  if (selected.Month == 12 && selected.Day == 15) system::WriteLine(context.Out, kDecember15Line);
+
+  // The first record is examined even when the stream is already at its end; the one delivered
+  // by the call that ends it never is.
+  events::NextRecord(events);
+  do {
+    ExamineRecord(context, events.CurrentLine);
+    events::NextRecord(events);
+  } while (!events.EndOfData);
+}
+
+}  // namespace kalvo::listing

@@ -1,0 +1,130 @@
+#include "run/run_sequence.h"
+
+#include "calendar/run_date.h"
+#include "calendar/run_once.h"
+#include "events/lock_probe.h"
+#include "events/shared_read.h"
+#include "listing/paging.h"
+#include "listing/record_match.h"
+#include "listing/styling.h"
+#include "run/help_screen.h"
+#include "system/environment.h"
+#include "system/fatal.h"
+
+namespace kalvo::run {
+
+namespace {
+
+[[noreturn]] void EndRun(RunState& run, int status) {
+  system::Flush(run.Out);
+  system::ExitProcess(status);
+}
+
+void ApplyDirOption(RunState& run, int index) {
+  std::string directory = DirectoryOfWord(run.Words[static_cast<std::size_t>(index - 1)]);
+  if (directory.empty()) return;
+  if (system::ChangeDirectory(directory) != 0) {
+    system::WriteLine(run.Out, "Unable to switch to " + directory);
+    ShowHelpAndExit(run, ExitCode::DirOptionFailed);
+  }
+}
+
+}  // namespace
+
+void RestoreStartDir(RunState& run) {
+  if (run.DataDir.empty() && !run.Options.DirGiven) return;
+  if (int error = system::RestoreDirectory(run.StartDir); error != 0) system::FatalErrorReport(error);
+}
+
+void ShowHelpAndExit(RunState& run, ExitCode code) {
+  WriteHelpScreen(run.Out, run.Words, code, run.Options.NoColor);
+  RestoreStartDir(run);
+  EndRun(run, static_cast<int>(code));
+}
+
+void ParseCommandLine(RunState& run) {
+  for (std::size_t i = 0; i < run.Words.size(); ++i) {
+    int index = static_cast<int>(i + 1);
+    switch (ApplyOptionWord(run.Options, run.Words[i], index)) {
+      case WordEffect::Help: ShowHelpAndExit(run, ExitCode::Ok);
+      case WordEffect::Directory: ApplyDirOption(run, index); break;
+      case WordEffect::Option:
+      case WordEffect::DateWord: break;
+    }
+  }
+}
+
+void ShowBanner(const RunOptions& options, system::ConsoleOut& out) {
+  if (options.NoColor) {
+    if (options.Clear) system::WriteChar(out, '\f');
+  } else {
+    system::Write(out, options.Clear ? listing::kClearScreen : listing::kBannerColour);
+  }
+  system::EndLine(out);
+  system::Write(out, " \"Kalvo/PC II\" version 1.0 of April 10th");
+  listing::WriteStyle(out, options, listing::kWhiteOnBlack);
+  system::EndLine(out);
+  system::EndLine(out);
+}
+
+void FinishRun(RunState& run, events::EventsState& events) {
+  events::CloseEventFiles(events);
+  system::EndLine(run.Out);
+  listing::WriteStyle(run.Out, run.Options, listing::kYellowOnBlue);
+  system::Write(run.Out, " That's all for KALVO! ");
+  listing::WriteStyle(run.Out, run.Options, listing::kYellowOnBlack);
+  if (run.Options.Wait) {
+    system::Write(run.Out, "   >>> Hit \"Enter\" to Continue <<<   ");
+    system::Flush(run.Out);
+    system::SkipInputLine(run.In);
+  } else {
+    system::EndLine(run.Out);
+  }
+  RestoreStartDir(run);
+  EndRun(run, 0);
+}
+
+void RunProgram(int argc, const char* const* argv) {
+  system::InstallRunHandlers();
+  events::LockState locks;
+  locks.Dos = system::GetDosVersion();
+  events::ResetSharedDriver();
+
+  RunState run;
+  run.Words = SplitWords(argc, argv);
+  run.DataDir = system::GetEnvironment("KALVO").value_or("").substr(0, kDataDirLimit);
+  run.StartDir = system::SaveCurrentDirectory();
+  if (!run.DataDir.empty() && system::ChangeDirectory(run.DataDir) != 0) {
+    system::WriteLine(run.Out, "Unable to switch to " + run.DataDir);
+    ShowHelpAndExit(run, ExitCode::DataDirFailed);
+  }
+
+  calendar::CalendarState calendar;
+  calendar.Clock = calendar::ReadRunClock();
+  static events::EventsState events;  // its two 16 KB buffers live for the whole run
+  ParseCommandLine(run);
+
+  calendar::ProgramSearchPlaces places = calendar::PlacesOfThisProcess();
+  if (run.Options.Once && calendar::CheckRunOnce(calendar.Clock, places) == calendar::RunOnceVerdict::AlreadyRanToday) {
+    EndRun(run, 0);  // silently: nothing has been written
+  }
+  if (events::LockingProbe(locks, places, run.Out) != ExitCode::Ok) {
+    ShowHelpAndExit(run, ExitCode::LockTestOpenFailed);
+  }
+
+  listing::ListingState listing;
+  listing.Page.PageLength = PageLengthFor(run.Options);
+  ShowBanner(run.Options, run.Out);
+  if (ExitCode verdict = calendar::ShowRunDate(calendar, run.Options, run.Words, run.Out); verdict != ExitCode::Ok) {
+    ShowHelpAndExit(run, verdict);
+  }
+  if (!events::OpenEventFiles(events, calendar.Selected, locks.SharingAvailable, run.Out)) {
+    ShowHelpAndExit(run, ExitCode::MissingMonthFile);
+  }
+  events::ShowFileHeaders(events, calendar.Selected, listing.Page, run.Out);
+  listing::PrintKeyNotice(run.Options, listing.Page, run.Out);
+  listing::ListDay({calendar, run.Options, listing, run.Out, run.In}, events);
+  FinishRun(run, events);
+}
+
+}  // namespace kalvo::run

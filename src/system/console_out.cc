@@ -1,0 +1,90 @@
+#include "system/console_out.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "system/fatal.h"
+
+namespace kalvo::system {
+
+namespace {
+// Past this much pending output is written at once, so that a long listing runs in constant memory.
+constexpr std::size_t kFlushThreshold = 1 << 16;
+
+void FlushIfLarge(ConsoleOut& out) {
+  if (out.Pending.size() >= kFlushThreshold) Flush(out);
+}
+}  // namespace
+
+void Write(ConsoleOut& out, std::string_view text) {
+  out.Pending.append(text);
+  FlushIfLarge(out);
+}
+
+void WriteChar(ConsoleOut& out, char c) {
+  out.Pending.push_back(c);
+  FlushIfLarge(out);
+}
+
+void WriteLine(ConsoleOut& out, std::string_view text) {
+  out.Pending.append(text).append("\r\n");
+  FlushIfLarge(out);
+}
+
+void EndLine(ConsoleOut& out) {
+  out.Pending.append("\r\n");
+  FlushIfLarge(out);
+}
+
+void Flush(ConsoleOut& out) {
+  std::string_view rest = out.Pending;
+  while (!rest.empty()) {
+    ssize_t n = ::write(out.Fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;  // interrupted is not failed
+    if (n < 0) FatalErrorReport(errno);     // ENOSPC 28, EPIPE 32, EBADF 9; never returns
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  out.Pending.clear();
+}
+
+namespace {
+// Reads more input into Pending; false at the end of input.
+bool FillInput(ConsoleIn& in) {
+  char chunk[512];
+  for (;;) {
+    ssize_t n = ::read(in.Fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FatalErrorReport(errno);
+    if (n == 0) {
+      in.AtEnd = true;
+      return false;
+    }
+    in.Pending.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+}
+}  // namespace
+
+void SkipInputLine(ConsoleIn& in) {
+  for (;;) {
+    if (in.Pending.empty() && (in.AtEnd || !FillInput(in))) return;
+    if (in.SkipLf) {
+      in.SkipLf = false;
+      if (in.Pending.front() == '\n') in.Pending.erase(0, 1);
+      continue;
+    }
+    std::size_t end = in.Pending.find_first_of("\r\n");
+    if (end == std::string::npos) {
+      in.Pending.clear();  // the line goes on in input not read yet
+      continue;
+    }
+    // The LF after a CR may not have arrived yet; it is skipped when it does, so
+    // that a CR typed at a terminal never waits for one more byte.
+    in.SkipLf = in.Pending[end] == '\r';
+    in.Pending.erase(0, end + 1);
+    return;
+  }
+}
+
+}  // namespace kalvo::system

@@ -1,0 +1,13 @@
+#pragma once
+// The process environment and the running program's own place.
+#include <optional>
+#include <string>
+
+namespace kalvo::system {
+
+// The value of an environment variable; nothing when it is not set.
+std::optional<std::string> GetEnvironment(const char* name);
+// The directory the running program was loaded from, from /proc/self/exe; empty when unknown.
+std::string RunningProgramDirectory();
+
+}  // namespace kalvo::system

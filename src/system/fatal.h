@@ -1,0 +1,16 @@
+#pragma once
+// The ways out of the process that the platform owns: the fatal report, Ctrl-C and the plain exit.
+
+namespace kalvo::system {
+
+// Prepares the process before anything else runs: SIGPIPE ignored (a closed pipe is EPIPE, not a
+// signal death), SIGINT ending the run with 255, and closed standard descriptors held by /dev/null.
+void InstallRunHandlers();
+
+// "Runtime error N. Stack dump:" and the active calls, straight to fd 1; exit status N.
+[[noreturn]] void FatalErrorReport(int error_number);
+
+// Ends the process with the status; the caller has flushed its output.
+[[noreturn]] void ExitProcess(int status);
+
+}  // namespace kalvo::system

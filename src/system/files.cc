@@ -1,0 +1,137 @@
+#include "system/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+namespace kalvo::system {
+
+namespace {
+
+int AccessFlags(std::uint8_t mode, int& flags) {
+  switch (mode & 0x07) {
+    case 0: flags = O_RDONLY; return 0;
+    case 1: flags = O_WRONLY; return 0;
+    case 2: flags = O_RDWR; return 0;
+    default: return EINVAL;
+  }
+}
+
+// Only regular files count: a directory or a device under an event file's name is no event
+// file, and a FIFO would block the run. O_NONBLOCK lets the open itself return at once.
+int CheckRegular(int fd, bool wants_write) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EACCES;
+  if (wants_write && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return 0;
+}
+
+int OpenChecked(const std::string& name, int flags, bool wants_write, int& fd) {
+  int opened = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (opened < 0) return errno;
+  int error = CheckRegular(opened, wants_write);
+  if (error != 0) {
+    ::close(opened);
+    return error;
+  }
+  fd = opened;
+  return 0;
+}
+
+}  // namespace
+
+int OpenFile(const std::string& name, std::uint8_t mode, int& fd) {
+  int flags = 0;
+  if (int error = AccessFlags(mode, flags); error != 0) return error;
+  bool wants_write = flags != O_RDONLY;
+  int error = OpenChecked(name, flags, wants_write, fd);
+  // Linux refuses write access to a running program (ETXTBSY) after its permission checks have
+  // passed: such a file is writable in every sense the program cares about.
+  if (error == ETXTBSY && flags == O_RDWR) error = OpenChecked(name, O_RDONLY, true, fd);
+  return error;
+}
+
+int CreateFile(const std::string& name, std::uint8_t mode, int& fd) {
+  int flags = 0;
+  if (int error = AccessFlags(mode, flags); error != 0) return error;
+  if (flags == O_RDONLY) flags = O_RDWR;  // a created file is always written
+  return OpenChecked(name, flags | O_CREAT | O_TRUNC, true, fd);
+}
+
+int ReadFile(int fd, char* buffer, std::size_t size, std::size_t& got) {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    got = static_cast<std::size_t>(n);
+    return 0;
+  }
+}
+
+int WriteFile(int fd, const char* data, std::size_t size) {
+  if (size == 0) {
+    off_t here = ::lseek(fd, 0, SEEK_CUR);
+    if (here < 0) return errno;
+    return ::ftruncate(fd, here) == 0 ? 0 : errno;
+  }
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int SeekFile(int fd, std::int64_t offset, SeekOrigin origin, std::int64_t& position) {
+  int whence = origin == SeekOrigin::Start ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+  off_t result = ::lseek(fd, static_cast<off_t>(offset), whence);
+  if (result < 0) return errno;
+  position = result;
+  return 0;
+}
+
+int CloseFile(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+int GetFileTime(int fd, FileTime& time) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  std::tm local = {};
+  if (::localtime_r(&st.st_mtime, &local) == nullptr) return EOVERFLOW;
+  time = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+  return 0;
+}
+
+int SetFileTime(int fd, const FileTime& time) {
+  std::tm local = {};
+  local.tm_year = time.Year - 1900;
+  local.tm_mon = time.Month - 1;
+  local.tm_mday = time.Day;
+  local.tm_hour = time.Hour;
+  local.tm_min = time.Minute;
+  local.tm_sec = time.Second;
+  local.tm_isdst = -1;
+  std::time_t when = std::mktime(&local);
+  if (when == static_cast<std::time_t>(-1)) return EINVAL;
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  return ::futimens(fd, times) == 0 ? 0 : errno;
+}
+
+int TouchFile(int fd) { return ::futimens(fd, nullptr) == 0 ? 0 : errno; }
+
+bool CanOpenForReadWrite(const std::string& name) {
+  int fd = -1;
+  if (OpenFile(name, 0x02, fd) != 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace kalvo::system

@@ -1,0 +1,41 @@
+#pragma once
+// Files by handle, with the DOS open-mode byte's access bits and DOS-like results.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kalvo::system {
+
+enum class SeekOrigin { Start, Current, End };
+
+// A file's modification time in local time, to the second.
+struct FileTime {
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+
+// Opens an existing regular file with the access that bits 0-2 of a DOS open-mode byte ask for
+// (0 read, 1 write, 2 both). 0 and the handle in fd, or the errno. A file whose mode has no write
+// bit at all is read-only for everyone, root included, as the DOS read-only attribute is; a running
+// program, which Linux never opens for writing, is handed out read-only when both were asked for.
+int OpenFile(const std::string& name, std::uint8_t mode, int& fd);
+// Creates a regular file, or truncates an existing one; 0 and the handle in fd, or the errno.
+int CreateFile(const std::string& name, std::uint8_t mode, int& fd);
+// Reads up to size bytes; got is 0 at the end of the file. 0 or the errno.
+int ReadFile(int fd, char* buffer, std::size_t size, std::size_t& got);
+// Writes all of data. A write of 0 bytes sets the file's size to the current position. 0 or errno.
+int WriteFile(int fd, const char* data, std::size_t size);
+// Moves the file position; 0 and the new position, or the errno.
+int SeekFile(int fd, std::int64_t offset, SeekOrigin origin, std::int64_t& position);
+// Closes a handle; 0 or the errno.
+int CloseFile(int fd);
+// Reads the modification time; 0 or the errno.
+int GetFileTime(int fd, FileTime& time);
+// Sets the modification time (and the access time with it); 0 or the errno.
+int SetFileTime(int fd, const FileTime& time);
+// Sets the modification time to now, which a user who may write the file but does not own it
+// is still allowed to do; 0 or the errno.
+int TouchFile(int fd);
+// Whether the file exists and can be opened with read and write access (OpenFile's rules).
+bool CanOpenForReadWrite(const std::string& name);
+
+}  // namespace kalvo::system

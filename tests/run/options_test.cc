@@ -1,0 +1,115 @@
+#include "run/options.h"
+
+#include <gtest/gtest.h>
+
+namespace kalvo::run {
+namespace {
+
+struct WordCase {
+  const char* Name;
+  const char* Word;
+  WordEffect Effect;
+  bool RunOptions::*Flag;  // the flag the word changes; nullptr: none
+  bool Value;
+  friend void PrintTo(const WordCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const WordCase kWordCases[] = {
+    {"WaitUpper", "WAIT", WordEffect::Option, &RunOptions::Wait, true},
+    {"WaitLower", "wait", WordEffect::Option, &RunOptions::Wait, true},
+    {"WaitMixedIsDateWord", "Wait", WordEffect::DateWord, &RunOptions::UseSystemDate, false},
+    {"Clear", "CLEAR", WordEffect::Option, &RunOptions::Clear, true},
+    {"Once", "once", WordEffect::Option, &RunOptions::Once, true},
+    {"Help", "HELP", WordEffect::Help, nullptr, false},
+    {"HelpLower", "help", WordEffect::Help, nullptr, false},
+    {"NoWarn", "NOWARN", WordEffect::Option, &RunOptions::ShowNotice, false},
+    {"Line43", "line43", WordEffect::Option, &RunOptions::Line43, true},
+    {"Line50", "LINE50", WordEffect::Option, &RunOptions::Line50, true},
+    {"NoPause", "NOPAUSE", WordEffect::Option, &RunOptions::NoPause, true},
+    {"NoColor", "nocolor", WordEffect::Option, &RunOptions::NoColor, true},
+    {"NoColorEqualsIsDirectory", "NOCOLOR=1", WordEffect::Directory, &RunOptions::DirGiven, true},
+    {"EqualsAlone", "=", WordEffect::Directory, &RunOptions::DirGiven, true},
+    {"DateWord", "1225", WordEffect::DateWord, &RunOptions::UseSystemDate, false},
+    {"LongerKeywordIsDateWord", "WAITS", WordEffect::DateWord, &RunOptions::UseSystemDate, false},
+};
+
+class OptionWord : public testing::TestWithParam<WordCase> {};
+
+TEST_P(OptionWord, SetsItsFlagOnly) {
+  const WordCase& c = GetParam();
+  RunOptions options;
+  EXPECT_EQ(c.Effect, ApplyOptionWord(options, c.Word, 3));
+  RunOptions expected;
+  if (c.Flag != nullptr) expected.*c.Flag = c.Value;
+  if (c.Effect == WordEffect::DateWord) expected.DateArgIndex = 3;
+  EXPECT_EQ(expected.Wait, options.Wait);
+  EXPECT_EQ(expected.Clear, options.Clear);
+  EXPECT_EQ(expected.Once, options.Once);
+  EXPECT_EQ(expected.ShowNotice, options.ShowNotice);
+  EXPECT_EQ(expected.Line43, options.Line43);
+  EXPECT_EQ(expected.Line50, options.Line50);
+  EXPECT_EQ(expected.NoPause, options.NoPause);
+  EXPECT_EQ(expected.NoColor, options.NoColor);
+  EXPECT_EQ(expected.DirGiven, options.DirGiven);
+  EXPECT_EQ(expected.UseSystemDate, options.UseSystemDate);
+  EXPECT_EQ(expected.DateArgIndex, options.DateArgIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, OptionWord, testing::ValuesIn(kWordCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(OptionWords, LastDateWordWins) {
+  RunOptions options;
+  ApplyOptionWord(options, "0101", 1);
+  ApplyOptionWord(options, "NOCOLOR", 2);
+  ApplyOptionWord(options, "0704", 3);
+  EXPECT_FALSE(options.UseSystemDate);
+  EXPECT_EQ(3, options.DateArgIndex);
+}
+
+struct PageLengthCase {
+  const char* Name;
+  bool Line43, Line50, NoPause;
+  int Expected;
+  friend void PrintTo(const PageLengthCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+constexpr PageLengthCase kPageCases[] = {
+    {"Default", false, false, false, 21},        {"Line43", true, false, false, 39},
+    {"Line50", false, true, false, 46},          {"Line50OverLine43", true, true, false, 46},
+    {"NoPauseOverLine43", true, false, true, 32767}, {"NoPauseOverBoth", true, true, true, 32767},
+};
+
+class PageLength : public testing::TestWithParam<PageLengthCase> {};
+
+TEST_P(PageLength, LaterRuleWins) {
+  RunOptions options;
+  options.Line43 = GetParam().Line43;
+  options.Line50 = GetParam().Line50;
+  options.NoPause = GetParam().NoPause;
+  EXPECT_EQ(GetParam().Expected, PageLengthFor(options));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, PageLength, testing::ValuesIn(kPageCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(SplitWords, SplitsAtEveryControlCharacterAndBlank) {
+  const char* argv[] = {"kalvo", "1225 WAIT", "\tNOCOLOR\x01x", "", "  "};
+  std::vector<std::string> expected = {"1225", "WAIT", "NOCOLOR", "x"};
+  EXPECT_EQ(expected, SplitWords(5, argv));
+}
+
+TEST(SplitWords, KeepsBytesAboveBlank) {
+  const char* argv[] = {"kalvo", "=d\xE9j\xE0"};
+  EXPECT_EQ(std::vector<std::string>{"=d\xE9j\xE0"}, SplitWords(2, argv));
+}
+
+TEST(DirectoryOfWord, IsTheWordLessItsFirstCharacter) {
+  EXPECT_EQ("/tmp/x", DirectoryOfWord("=/tmp/x"));
+  EXPECT_EQ("=dir", DirectoryOfWord("X=dir"));
+  EXPECT_EQ("", DirectoryOfWord("="));
+  EXPECT_EQ("OCOLOR=1", DirectoryOfWord("NOCOLOR=1"));
+}
+
+}  // namespace
+}  // namespace kalvo::run

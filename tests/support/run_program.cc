@@ -1,0 +1,107 @@
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace kalvo::testing {
+
+std::map<std::string, std::optional<std::string>> BaseEnvironment() {
+  return {{"PATH", std::string("/usr/bin:/bin")}, {"TZ", std::string("UTC")}};
+}
+
+ProgramResult RunWhole(const ProgramRun& run) {
+  TempDir scratch;
+  std::string out_path = run.StdoutPath.empty() ? scratch / "stdout" : run.StdoutPath;
+  std::string in_path = scratch / "stdin";
+  WriteFileBytes(in_path, run.Stdin.value_or(""));
+
+  std::vector<std::string> env_strings;
+  for (const auto& [name, value] : run.Env) {
+    if (value) env_strings.push_back(name + "=" + *value);
+  }
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arg_strings = {run.Program};
+  arg_strings.insert(arg_strings.end(), run.Args.begin(), run.Args.end());
+  std::vector<char*> argv;
+  for (std::string& s : arg_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  int in_pipe[2] = {-1, -1};
+  int out_pipe[2] = {-1, -1};
+  if (run.StdinHeldOpen && ::pipe(in_pipe) != 0) throw std::runtime_error("pipe");
+  if (run.StdoutPipeClosedEarly && ::pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    if (!run.Cwd.empty() && ::chdir(run.Cwd.c_str()) != 0) ::_exit(126);
+    if (run.StdinClosed) {
+      ::close(0);
+    } else if (run.StdinHeldOpen) {
+      ::dup2(in_pipe[0], 0);
+    } else {
+      int fd = ::open(in_path.c_str(), O_RDONLY);
+      ::dup2(fd, 0);
+    }
+    if (run.StdoutClosed) {
+      ::close(1);
+    } else if (run.StdoutPipeClosedEarly) {
+      ::dup2(out_pipe[1], 1);
+    } else {
+      int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, 1);
+    }
+    for (int fd = 3; fd < 256; ++fd) ::close(fd);
+    ::signal(SIGPIPE, SIG_DFL);
+    if (run.RunAsUid) {
+      if (::setgid(*run.RunAsUid) != 0 || ::setuid(*run.RunAsUid) != 0) ::_exit(125);
+    }
+    ::execve(run.Program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  if (run.StdinHeldOpen) ::close(in_pipe[0]);
+  if (run.StdoutPipeClosedEarly) {
+    ::close(out_pipe[0]);  // the reader is gone before the first byte
+    ::close(out_pipe[1]);
+  }
+
+  ProgramResult result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.TimeoutSeconds);
+  bool signalled = run.Signal == 0;
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (!signalled && ReadFileBytes(out_path).find(run.SignalWhenOutputHas) != std::string::npos) {
+      // Give the program the moment it needs to get from its write to its read.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ::kill(pid, run.Signal);
+      signalled = true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.TimedOut = true;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (run.StdinHeldOpen) ::close(in_pipe[1]);
+  if (WIFEXITED(status)) result.Status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.TermSignal = WTERMSIG(status);
+  if (run.StdoutPath.empty() && !run.StdoutClosed && !run.StdoutPipeClosedEarly) result.Stdout = ReadFileBytes(out_path);
+  return result;
+}
+
+}  // namespace kalvo::testing

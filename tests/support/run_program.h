@@ -1,0 +1,40 @@
+#pragma once
+// Runs a program as a whole process, the way a shell start-up file would.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kalvo::testing {
+
+// How one run is set up.
+struct ProgramRun {
+  std::string Program;
+  std::vector<std::string> Args;                            // argv[1..]
+  std::map<std::string, std::optional<std::string>> Env;     // nullopt: removed
+  std::string Cwd;                                          // empty: the test's own
+  std::optional<std::string> Stdin;                         // bytes; nullopt: an empty input
+  bool StdinHeldOpen = false;       // stdin a pipe that stays open and silent (a user who never answers)
+  bool StdinClosed = false;         // fd 0 closed
+  bool StdoutClosed = false;        // fd 1 closed
+  std::string StdoutPath;           // stdout to this file (for example /dev/full) instead of captured
+  bool StdoutPipeClosedEarly = false;  // stdout a pipe whose reader is gone
+  std::string SignalWhenOutputHas;  // once the output holds this, send Signal
+  int Signal = 0;
+  int TimeoutSeconds = 20;
+  std::optional<unsigned> RunAsUid;  // run as this user (as root only)
+};
+
+// What came of it.
+struct ProgramResult {
+  int Status = -1;      // exit status, or -1 after a signal
+  int TermSignal = 0;   // the signal that ended it
+  bool TimedOut = false;
+  std::string Stdout;
+};
+
+ProgramResult RunWhole(const ProgramRun& run);
+// The environment every whole run starts from: PATH, TZ=UTC and nothing of the caller's.
+std::map<std::string, std::optional<std::string>> BaseEnvironment();
+
+}  // namespace kalvo::testing

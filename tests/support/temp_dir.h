@@ -1,0 +1,29 @@
+#pragma once
+// Scratch directories and whole files for the tests.
+#include <string>
+
+namespace kalvo::testing {
+
+// A fresh directory, removed with everything in it when the test ends.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string Path;
+  // The path of a name inside it.
+  std::string operator/(const std::string& name) const { return Path + "/" + name; }
+};
+
+// Writes bytes to a file, creating its directory.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+// Whether a path exists.
+bool PathExists(const std::string& path);
+// Copies a directory tree, or one file.
+void CopyTree(const std::string& from, const std::string& to);
+// Event-file lines joined with CR LF after each.
+std::string CrLfLines(std::initializer_list<std::string> lines);
+
+}  // namespace kalvo::testing
