@@ -1,6 +1,9 @@
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,20 @@ TempDir::~TempDir() {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(Path, ignored);
+}
+
+EnterDirectory::EnterDirectory(const std::string& path) {
+  Previous = ::open(".", O_RDONLY | O_DIRECTORY);
+  if (::chdir(path.c_str()) != 0) throw std::runtime_error("cannot enter " + path);
+}
+
+EnterDirectory::~EnterDirectory() {
+  if (Previous >= 0 && ::fchdir(Previous) == 0) ::close(Previous);
+}
+
+void MakeDirectory(const std::string& path, unsigned mode) {
+  fs::create_directories(path);
+  ::chmod(path.c_str(), mode);
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {

@@ -15,10 +15,21 @@ struct TempDir {
   std::string operator/(const std::string& name) const { return Path + "/" + name; }
 };
 
+// Makes a directory the current one for its lifetime, then returns to where the test was.
+struct EnterDirectory {
+  explicit EnterDirectory(const std::string& path);
+  ~EnterDirectory();
+  EnterDirectory(const EnterDirectory&) = delete;
+  EnterDirectory& operator=(const EnterDirectory&) = delete;
+  int Previous = -1;
+};
+
 // Writes bytes to a file, creating its directory.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// Makes a directory (and its parents) with the mode.
+void MakeDirectory(const std::string& path, unsigned mode = 0755);
 // Whether a path exists.
 bool PathExists(const std::string& path);
 // Copies a directory tree, or one file.
