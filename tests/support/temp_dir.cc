@@ -44,6 +44,10 @@ void MakeDirectory(const std::string& path, unsigned mode) {
   ::chmod(path.c_str(), mode);
 }
 
+int OpenDescriptor(const std::string& path, bool for_writing) {
+  return ::open(path.c_str(), for_writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY, 0644);
+}
+
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   fs::path p(path);
   if (p.has_parent_path()) fs::create_directories(p.parent_path());
