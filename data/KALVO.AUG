@@ -147,7 +147,6 @@ S08061926 Gertrude Ederle became the first woman to swim the English Channel
 S08061945 The United States dropped an atomic bomb on Hiroshima
 S08061962 Jamaica became independent of Britain
 S08061965 President Johnson signed the Voting Rights Act
-S08061991 Tim Berners-Lee made the World Wide Web public
 S08071782 George Washington created the Badge of Military Merit
 S08071947 Thor Heyerdahl's raft Kon-Tiki ran onto a Polynesian reef
 S08071960 Ivory Coast became independent of France
@@ -166,7 +165,7 @@ S08091945 The United States dropped an atomic bomb on Nagasaki
 S08091965 Singapore separated from Malaysia and became independent
 S08091969 Members of the Manson family murdered Sharon Tate and four others
 S08091974 Gerald Ford was sworn in as president
-S08092014 Police shot dead Michael Brown in Ferguson, Missouri
+S08092014 A police officer shot and killed Michael Brown in Ferguson, Missouri
 S08101792 Insurgents stormed the Tuileries Palace in Paris
 S08101809 Quito declared independence from Spain
 S08101821 Missouri became the 24th state of the United States
@@ -186,7 +185,6 @@ S08121985 Japan Airlines Flight 123 crashed, killing 520 people
 S08121990 The Tyrannosaurus rex fossil named Sue was found in South Dakota
 S08122000 The Russian submarine Kursk sank in the Barents Sea
 S08131521 Hernan Cortes captured the Aztec capital Tenochtitlan
-S08131704 Marlborough and Prince Eugene won the Battle of Blenheim
 S08131898 US forces took the city of Manila
 S08131960 The Central African Republic became independent of France
 S08131961 East Germany closed the border and began building the Berlin Wall
@@ -194,7 +192,6 @@ S08132004 The Summer Olympic Games opened in Athens
 S08141935 President Roosevelt signed the Social Security Act
 S08141941 Roosevelt and Churchill issued the Atlantic Charter
 S08141945 Japan accepted the Allied terms of surrender
-S08141947 Pakistan became independent
 S08142003 A power blackout hit the northeastern US and Ontario
 S08151914 The Panama Canal opened to traffic
 S08151945 Emperor Hirohito announced Japan's surrender by radio
@@ -206,7 +203,6 @@ S08151971 President Nixon ended the convertibility of the dollar into gold
 S08161777 American militia won the Battle of Bennington
 S08161812 US General William Hull surrendered Detroit to the British
 S08161858 Queen Victoria sent a telegram to President Buchanan by cable
-S08161896 Gold was found in the Klondike region of Canada
 S08161954 The first issue of Sports Illustrated was published
 S08161960 Cyprus became independent of Britain
 S08161977 Elvis Presley died at Graceland in Memphis
@@ -262,7 +258,6 @@ S08251825 Uruguay declared its independence
 S08251835 The New York Sun began printing its Great Moon Hoax
 S08251916 The US National Park Service was created
 S08251944 Paris was liberated from German occupation
-S08251989 Voyager 2 flew past Neptune
 S08251991 Linus Torvalds announced the operating system later called Linux
 S08252012 Voyager 1 crossed into interstellar space
 S08261071 The Seljuk Turks defeated the Byzantines at Manzikert
@@ -288,15 +283,14 @@ S08281968 Police clashed with protesters at the Democratic convention in Chicago
 S08291831 Michael Faraday discovered electromagnetic induction
 S08291842 The Treaty of Nanking ended the First Opium War
 S08291949 The Soviet Union tested its first atomic bomb
-S08291966 The Beatles played their last concert, at Candlestick Park
+S08291966 The Beatles played their last paid concert, at Candlestick Park
 S08292005 Hurricane Katrina made landfall on the US Gulf Coast
-S08301918 Lenin was shot and wounded by Fanny Kaplan in Moscow
+S08301918 Lenin was shot and wounded in an assassination attempt in Moscow
 S08301963 The hotline between Washington and Moscow went into service
 S08301967 The Senate confirmed Thurgood Marshall to the Supreme Court
 S08301983 Guion Bluford became the first African American in space
 S08301984 The Space Shuttle Discovery made its first flight
 S08301999 East Timor voted for independence from Indonesia
-S08311886 An earthquake struck Charleston, South Carolina
 S08311888 Mary Ann Nichols was murdered in Whitechapel, London
 S08311957 Malaya became independent of Britain
 S08311962 Trinidad and Tobago became independent of Britain
