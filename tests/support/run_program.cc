@@ -48,6 +48,9 @@ ProgramResult RunWhole(const ProgramRun& run) {
     if (!run.Cwd.empty() && ::chdir(run.Cwd.c_str()) != 0) ::_exit(126);
     if (run.StdinClosed) {
       ::close(0);
+    } else if (!run.StdinPath.empty()) {
+      int fd = ::open(run.StdinPath.c_str(), O_RDONLY);
+      ::dup2(fd, 0);
     } else if (run.StdinHeldOpen) {
       ::dup2(in_pipe[0], 0);
     } else {
@@ -102,6 +105,41 @@ ProgramResult RunWhole(const ProgramRun& run) {
   if (WIFSIGNALED(status)) result.TermSignal = WTERMSIG(status);
   if (run.StdoutPath.empty() && !run.StdoutClosed && !run.StdoutPipeClosedEarly) result.Stdout = ReadFileBytes(out_path);
   return result;
+}
+
+HeldLock::HeldLock(const std::string& path, long offset, long length) {
+  int ready[2], release[2];
+  if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+  Pid = ::fork();
+  if (Pid < 0) throw std::runtime_error("fork");
+  if (Pid == 0) {
+    ::close(ready[0]);
+    ::close(release[1]);  // or the holder would wait for itself
+    int fd = ::open(path.c_str(), O_RDWR);
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset;
+    lock.l_len = length;
+    char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0) ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+    char byte;
+    while (::read(release[0], &byte, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(release[0]);
+  char ok = 'n';
+  if (::read(ready[0], &ok, 1) != 1 || ok != 'y') throw std::runtime_error("the holder could not lock " + path);
+  ::close(ready[0]);
+  Release = release[1];
+}
+
+HeldLock::~HeldLock() {
+  ::close(Release);
+  int status = 0;
+  ::waitpid(Pid, &status, 0);
 }
 
 }  // namespace kalvo::testing

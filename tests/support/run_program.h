@@ -16,6 +16,7 @@ struct ProgramRun {
   std::optional<std::string> Stdin;                         // bytes; nullopt: an empty input
   bool StdinHeldOpen = false;       // stdin a pipe that stays open and silent (a user who never answers)
   bool StdinClosed = false;         // fd 0 closed
+  std::string StdinPath;            // stdin opened on this path (a directory makes every read fail)
   bool StdoutClosed = false;        // fd 1 closed
   std::string StdoutPath;           // stdout to this file (for example /dev/full) instead of captured
   bool StdoutPipeClosedEarly = false;  // stdout a pipe whose reader is gone
@@ -34,6 +35,16 @@ struct ProgramResult {
 };
 
 ProgramResult RunWhole(const ProgramRun& run);
+
+// Another process holding a write lock on a byte range of a file, until destroyed.
+struct HeldLock {
+  HeldLock(const std::string& path, long offset, long length);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  int Pid = -1;
+  int Release = -1;  // closing it lets the holder go
+};
 // The environment every whole run starts from: PATH, TZ=UTC and nothing of the caller's.
 std::map<std::string, std::optional<std::string>> BaseEnvironment();
 

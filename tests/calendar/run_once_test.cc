@@ -1,0 +1,167 @@
+#include "calendar/run_once.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "system/files.h"
+
+namespace kalvo::calendar {
+namespace {
+
+using kalvo::testing::CopyTree;
+using kalvo::testing::CrLfLines;
+using kalvo::testing::EnterDirectory;
+using kalvo::testing::MakeDirectory;
+using kalvo::testing::TempDir;
+using kalvo::testing::WriteFileBytes;
+
+system::FileTime StampOf(const std::string& path) {
+  int fd = -1;
+  EXPECT_EQ(0, system::OpenFile(path, 0x00, fd));
+  system::FileTime stamp;
+  EXPECT_EQ(0, system::GetFileTime(fd, stamp));
+  system::CloseFile(fd);
+  return stamp;
+}
+
+void SetStamp(const std::string& path, const system::FileTime& stamp) {
+  int fd = -1;
+  ASSERT_EQ(0, system::OpenFile(path, 0x00, fd));
+  ASSERT_EQ(0, system::SetFileTime(fd, stamp));
+  system::CloseFile(fd);
+}
+
+bool SameTime(const system::FileTime& a, const system::FileTime& b) {
+  return a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour && a.Minute == b.Minute &&
+         a.Second == b.Second;
+}
+
+const RunClock kClock = {1991, 12, 16, 1, 10, 30, 45};
+
+TEST(CheckRunOnce, NewDayStampsTheClockWithTheSecondMadeEven) {
+  TempDir dir;
+  EnterDirectory inside(dir.Path);
+  WriteFileBytes(dir / "VUDORER2.EXE", "MZ");
+  SetStamp(dir / "VUDORER2.EXE", {1991, 12, 15, 23, 59, 58});
+  EXPECT_EQ(RunOnceVerdict::GoOn, CheckRunOnce(kClock, {}));
+  EXPECT_TRUE(SameTime({1991, 12, 16, 10, 30, 44}, StampOf(dir / "VUDORER2.EXE")));
+}
+
+TEST(CheckRunOnce, SameDayEndsTheRunAndLeavesTheStamp) {
+  TempDir dir;
+  EnterDirectory inside(dir.Path);
+  WriteFileBytes(dir / "VUDORER2.EXE", "MZ");
+  SetStamp(dir / "VUDORER2.EXE", {1991, 12, 16, 0, 1, 2});
+  EXPECT_EQ(RunOnceVerdict::AlreadyRanToday, CheckRunOnce(kClock, {}));
+  EXPECT_TRUE(SameTime({1991, 12, 16, 0, 1, 2}, StampOf(dir / "VUDORER2.EXE")));
+}
+
+TEST(CheckRunOnce, LaterDateIsReplacedToo) {
+  TempDir dir;
+  EnterDirectory inside(dir.Path);
+  WriteFileBytes(dir / "VUDORER2.EXE", "MZ");
+  SetStamp(dir / "VUDORER2.EXE", {2030, 1, 1, 12, 0, 0});
+  EXPECT_EQ(RunOnceVerdict::GoOn, CheckRunOnce(kClock, {}));
+  EXPECT_EQ(1991, StampOf(dir / "VUDORER2.EXE").Year);
+}
+
+TEST(CheckRunOnce, ReadOnlyProgramFileMakesOnceDoNothing) {
+  TempDir dir;
+  EnterDirectory inside(dir.Path);
+  WriteFileBytes(dir / "VUDORER2.EXE", "MZ");
+  SetStamp(dir / "VUDORER2.EXE", {1991, 12, 16, 0, 1, 2});
+  std::filesystem::permissions(dir / "VUDORER2.EXE", std::filesystem::perms(0444));
+  EXPECT_EQ(RunOnceVerdict::GoOn, CheckRunOnce(kClock, {}));
+  EXPECT_TRUE(SameTime({1991, 12, 16, 0, 1, 2}, StampOf(dir / "VUDORER2.EXE")));
+}
+
+TEST(CheckRunOnce, NoProgramFileMakesOnceDoNothing) {
+  TempDir dir;
+  EnterDirectory inside(dir.Path);
+  EXPECT_EQ(RunOnceVerdict::GoOn, CheckRunOnce(kClock, {dir / "nowhere", ""}));
+}
+
+// Whole runs: the program copied to bin/, a December month file in data/.
+class OnceRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyTree(TEST_PROGRAM_PATH, program_);
+    WriteFileBytes(dir_ / "data/KALVO.DEC", CrLfLines({"S12161760 Fire", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  }
+  kalvo::testing::ProgramResult Run(std::vector<std::string> words, const std::string& clock = "1991-12-16 10:30:45") {
+    kalvo::testing::ProgramRun run;
+    run.Program = program_;
+    run.Args = std::move(words);
+    run.Env = kalvo::testing::BaseEnvironment();
+    run.Env["KALVO"] = dir_ / "data";
+    run.Env["KALVO_TEST_CLOCK"] = clock;
+    run.Env["PATH"] = path_;
+    return kalvo::testing::RunWhole(run);
+  }
+  TempDir dir_;
+  std::string program_ = dir_ / "bin/VUDORER2.EXE";
+  std::string path_ = "/usr/bin:/bin";
+};
+
+TEST_F(OnceRuns, FirstRunListsAndStampsSecondRunIsSilent) {
+  SetStamp(program_, {1991, 12, 15, 8, 0, 0});
+  kalvo::testing::ProgramResult first = Run({"ONCE", "NOCOLOR", "NOPAUSE"});
+  EXPECT_EQ(0, first.Status);
+  EXPECT_NE(std::string::npos, first.Stdout.find("In 1760 Fire"));
+  EXPECT_TRUE(SameTime({1991, 12, 16, 10, 30, 44}, StampOf(program_)));
+
+  SetStamp(program_, {1991, 12, 16, 1, 2, 4});
+  kalvo::testing::ProgramResult second = Run({"ONCE", "NOCOLOR", "NOPAUSE"});
+  EXPECT_EQ(0, second.Status);
+  EXPECT_EQ("", second.Stdout);
+  EXPECT_TRUE(SameTime({1991, 12, 16, 1, 2, 4}, StampOf(program_)));
+}
+
+TEST_F(OnceRuns, WithoutOnceTheStampIsLeftAlone) {
+  SetStamp(program_, {1991, 12, 16, 1, 2, 4});
+  EXPECT_EQ(0, Run({"NOCOLOR", "NOPAUSE"}).Status);
+  EXPECT_TRUE(SameTime({1991, 12, 16, 1, 2, 4}, StampOf(program_)));
+}
+
+TEST_F(OnceRuns, DateWordDoesNotChangeTheDayThatIsMarked) {
+  SetStamp(program_, {1991, 12, 16, 1, 2, 4});
+  EXPECT_EQ("", Run({"ONCE", "0704"}).Stdout);  // already marked today, whatever day is asked for
+  SetStamp(program_, {1991, 7, 4, 1, 2, 4});
+  kalvo::testing::ProgramResult run = Run({"ONCE", "NOCOLOR", "1216", "NOPAUSE"});
+  EXPECT_NE(std::string::npos, run.Stdout.find("Checking for History of December 16"));
+  EXPECT_EQ(16, StampOf(program_).Day);
+}
+
+TEST_F(OnceRuns, FailingRunHasStillMarkedTheDay) {
+  SetStamp(program_, {1991, 12, 15, 1, 2, 4});
+  EXPECT_EQ(3, Run({"ONCE", "0431"}).Status);
+  EXPECT_EQ(16, StampOf(program_).Day);
+}
+
+TEST_F(OnceRuns, MarkerInTheDataDirectoryComesBeforeTheProgramAndPath) {
+  WriteFileBytes(dir_ / "data/VUDORER2.EXE", "");
+  MakeDirectory(dir_ / "onpath");
+  WriteFileBytes(dir_ / "onpath/VUDORER2.EXE", "");
+  path_ = dir_ / "onpath";
+  SetStamp(dir_ / "data/VUDORER2.EXE", {1991, 12, 1, 0, 0, 0});
+  SetStamp(program_, {1991, 12, 1, 0, 0, 0});
+  SetStamp(dir_ / "onpath/VUDORER2.EXE", {1991, 12, 1, 0, 0, 0});
+  EXPECT_EQ(0, Run({"ONCE", "NOPAUSE"}).Status);
+  EXPECT_EQ(16, StampOf(dir_ / "data/VUDORER2.EXE").Day);
+  EXPECT_EQ(1, StampOf(program_).Day);
+  EXPECT_EQ(1, StampOf(dir_ / "onpath/VUDORER2.EXE").Day);
+}
+
+TEST_F(OnceRuns, ReadOnlyProgramFileMakesOnceDoNothing) {
+  SetStamp(program_, {1991, 12, 16, 1, 2, 4});
+  std::filesystem::permissions(program_, std::filesystem::perms(0555));
+  kalvo::testing::ProgramResult run = Run({"ONCE", "NOCOLOR", "NOPAUSE"});
+  EXPECT_NE(std::string::npos, run.Stdout.find("In 1760 Fire"));
+  EXPECT_TRUE(SameTime({1991, 12, 16, 1, 2, 4}, StampOf(program_)));
+}
+
+}  // namespace
+}  // namespace kalvo::calendar

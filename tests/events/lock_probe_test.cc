@@ -1,0 +1,78 @@
+#include "events/lock_probe.h"
+
+#include <gtest/gtest.h>
+
+#include "events/shared_read.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace kalvo::events {
+namespace {
+
+using kalvo::testing::EnterDirectory;
+using kalvo::testing::TempDir;
+using kalvo::testing::WriteFileBytes;
+
+struct Probe {
+  Probe() { locks.Dos = {5, 0}; }
+  TempDir dir;
+  EnterDirectory inside{dir.Path};
+  LockState locks;
+  system::ConsoleOut out;
+  calendar::ProgramSearchPlaces places{"", ""};
+};
+
+TEST(LockingProbe, LockThatWorksMakesSharingAvailable) {
+  Probe probe;
+  WriteFileBytes(probe.dir / "VUDORER2.EXE", "MZ");  // shorter than the region: the region is asked all the same
+  EXPECT_EQ(run::ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_TRUE(probe.locks.SharingAvailable);
+  EXPECT_EQ("", probe.out.Pending);
+}
+
+TEST(LockingProbe, RegionLockedByAnotherProcessQuietlyGivesNoSharing) {
+  Probe probe;
+  WriteFileBytes(probe.dir / "VUDORER2.EXE", std::string(20000, 'x'));
+  kalvo::testing::HeldLock other(probe.dir / "VUDORER2.EXE", 5000, 10);
+  EXPECT_EQ(run::ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_FALSE(probe.locks.SharingAvailable);
+  EXPECT_EQ("", probe.out.Pending);
+}
+
+TEST(LockingProbe, LockBeyondTheRegionDoesNotMatter) {
+  Probe probe;
+  WriteFileBytes(probe.dir / "VUDORER2.EXE", std::string(20000, 'x'));
+  kalvo::testing::HeldLock other(probe.dir / "VUDORER2.EXE", 10000, 10);
+  LockingProbe(probe.locks, probe.places, probe.out);
+  EXPECT_TRUE(probe.locks.SharingAvailable);
+}
+
+TEST(LockingProbe, NoProgramFileQuietlyGivesNoSharing) {
+  Probe probe;
+  EXPECT_EQ(run::ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_FALSE(probe.locks.SharingAvailable);
+  EXPECT_EQ("", probe.out.Pending);
+}
+
+TEST(LockingProbe, DosTwoNeverProbes) {
+  Probe probe;
+  probe.locks.Dos = {2, 11};
+  WriteFileBytes(probe.dir / "VUDORER2.EXE", "MZ");
+  EXPECT_EQ(run::ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_FALSE(probe.locks.SharingAvailable);
+  EXPECT_EQ(1, LockRegion(probe.locks, 0, 0, 10000));
+  EXPECT_EQ(1, UnlockRegion(probe.locks, 0, 0, 10000));
+}
+
+TEST(LockingProbe, FoundButNotOpenableEndsWithItsMessage) {
+  Probe probe;
+  WriteFileBytes(probe.dir / "VUDORER2.EXE", "MZ");
+  DosOpenMode = 0x07;  // an access the open refuses, as a file the network denies
+  run::ExitCode code = LockingProbe(probe.locks, probe.places, probe.out);
+  ResetSharedDriver();
+  EXPECT_EQ(run::ExitCode::LockTestOpenFailed, code);
+  EXPECT_EQ("Unable to open VUDORER2.EXE for Locking test\r\n", probe.out.Pending);
+}
+
+}  // namespace
+}  // namespace kalvo::events
