@@ -1,0 +1,154 @@
+// Fuzz target: the whole listing of one run, in-process, from the banner to the closed event
+// files, over a month file and a personal file from the input, with options, a clock, a date word
+// and the answers at the pauses from it too. Output goes to /dev/null. Afterwards both event files
+// must hold exactly the bytes they were given.
+//
+// Input: a 12-byte control block, then the date word (length from byte 10), the standard input
+// (length from byte 11), then the month file; a line "@@KALVO.OWN@@" (LF-ended on both sides) ends
+// it and the personal file follows, which is absent without that line.
+//   byte 0: NOCOLOR, NOWARN, LINE43, LINE50, NOPAUSE, CLEAR, shared-read open, date word (bits 0-7)
+//   byte 1-2: year; 3 month; 4 day; 5 weekday; 6 hour; 7 minute; 8 second (each taken into range)
+//   byte 9: bit 0 no month file at all
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/run_date.h"
+#include "events/event_files.h"
+#include "listing/paging.h"
+#include "listing/record_match.h"
+#include "run/options.h"
+#include "run/run_sequence.h"
+#include "support/null_device.h"
+#include "system/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kalvo;
+
+constexpr std::string_view kOwnMark = "\n@@KALVO.OWN@@\n";
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "listing: %s\n", what);
+  std::abort();
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) Fail("cannot write a scratch file");
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Takes up to n bytes from the front of the input.
+std::string_view Take(std::string_view& rest, std::size_t n) {
+  std::string_view piece = rest.substr(0, std::min(n, rest.size()));
+  rest.remove_prefix(piece.size());
+  return piece;
+}
+
+// The data directory of this process, made current once: the event files are opened by name. One
+// per process, so that the workers of a -fork run never share a file.
+void EnterScratchDirectory() {
+  static const fs::path dir = fs::temp_directory_path() / ("kalvo-fuzz-listing-" + std::to_string(std::random_device()()));
+  static bool entered = false;
+  if (entered) return;
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  std::atexit([] { fs::remove_all(dir); });
+  entered = true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  EnterScratchDirectory();
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  std::array<std::uint8_t, 12> control{};
+  std::string_view head = Take(rest, control.size());
+  std::memcpy(control.data(), head.data(), head.size());
+  std::string_view word = Take(rest, control[10] % 17);
+  std::string_view input = Take(rest, control[11]);
+  std::size_t mark = rest.find(kOwnMark);
+  std::string_view month_bytes = rest.substr(0, mark);
+  bool own_present = mark != std::string_view::npos;
+  std::string_view own_bytes = own_present ? rest.substr(mark + kOwnMark.size()) : std::string_view();
+
+  run::RunOptions options;
+  options.NoColor = control[0] & 0x01;
+  options.ShowNotice = !(control[0] & 0x02);
+  options.Line43 = control[0] & 0x04;
+  options.Line50 = control[0] & 0x08;
+  options.NoPause = control[0] & 0x10;
+  options.Clear = control[0] & 0x20;
+  bool sharing = control[0] & 0x40;
+  std::vector<std::string> words;
+  if (control[0] & 0x80) {
+    words.emplace_back(word);
+    options.UseSystemDate = false;
+    options.DateArgIndex = 1;
+  }
+
+  calendar::CalendarState calendar;
+  calendar.Clock.Year = static_cast<std::uint16_t>(control[1] | control[2] << 8);
+  calendar.Clock.Month = static_cast<std::uint16_t>(1 + control[3] % 12);
+  calendar.Clock.Day = static_cast<std::uint16_t>(1 + control[4] % 31);
+  calendar.Clock.DayOfWeek = static_cast<std::uint16_t>(control[5] % 7);
+  calendar.Clock.Hour = static_cast<std::uint16_t>(control[6] % 24);
+  calendar.Clock.Minute = static_cast<std::uint16_t>(control[7] % 60);
+  calendar.Clock.Second = static_cast<std::uint16_t>(control[8] % 60);
+
+  system::ConsoleOut out;
+  out.Fd = testing::NullDevice();
+  listing::ListingState listing;
+  listing.Page.PageLength = run::PageLengthFor(options);
+  run::ShowBanner(options, out);
+  if (calendar::ShowRunDate(calendar, options, words, out) != run::ExitCode::Ok) {
+    system::Flush(out);  // a bad date word: the run would end on the help screen here
+    return 0;
+  }
+
+  std::array<char, 9> name = events::MonthFileNameFor(calendar.Selected.Month);
+  fs::path month_path(std::string(name.data(), name.size()));
+  for (const auto& entry : fs::directory_iterator(fs::current_path())) fs::remove_all(entry.path());
+  bool month_present = !(control[9] & 0x01);
+  if (month_present) WriteBytes(month_path, month_bytes);
+  if (own_present) WriteBytes("KALVO.OWN", own_bytes);
+  WriteBytes("stdin", input);
+
+  auto events = std::make_unique<events::EventsState>();
+  if (!events::OpenEventFiles(*events, calendar.Selected, sharing, out)) {
+    if (month_present) Fail("a month file that is there did not open");
+    system::Flush(out);
+    return 0;
+  }
+  if (!month_present) Fail("a month file that is not there opened");
+  events::ShowFileHeaders(*events, calendar.Selected, listing.Page, out);
+  listing::PrintKeyNotice(options, listing.Page, out);
+  system::ConsoleIn in;
+  if (system::OpenFile("stdin", 0x00, in.Fd) != 0) Fail("cannot open the answers");
+  listing::ListDay({calendar, options, listing, out, in}, *events);
+  events::CloseEventFiles(*events);
+  system::CloseFile(in.Fd);
+  system::Flush(out);
+
+  if (ReadBytes(month_path) != month_bytes) Fail("the month file changed");
+  if (own_present && ReadBytes("KALVO.OWN") != own_bytes) Fail("the personal file changed");
+  return 0;
+}

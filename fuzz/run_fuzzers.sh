@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
+# runs each on a seed corpus made from the test fixtures and the bundled database.
+#
+#   fuzz/run_fuzzers.sh [seconds per target] [workers per target]
+#
+# The targets run one after the other, or all at once when KALVO_FUZZ_PARALLEL=1.
+# Seconds 0 (the default) is the smoke run CI makes: every seed and every saved reproducer under
+# fuzz/regressions/<target>/ once, no mutation. The corpus each run grows is kept in
+# $KALVO_FUZZ_BUILD/corpus/<target> (default build-fuzz/) and used again by the next run; crashes and
+# hangs land in $KALVO_FUZZ_BUILD/artifacts/<target>/. The figures of each run are printed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-0}
+workers=${2:-1}
+build=${KALVO_FUZZ_BUILD:-build-fuzz}
+targets=(line_reading listing words)
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DKALVO_FUZZ=ON -DKALVO_BUILD_TESTS=OFF >/dev/null
+if ! cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}" >"$build/build.log" 2>&1; then
+  cat "$build/build.log" >&2
+  exit 1
+fi
+build=$(cd "$build" && pwd)
+# The targets write their event files at every run: memory is faster than a disk for that.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi  # the listing target changes its directory: every path it is given is absolute
+
+# One byte, given as a number.
+byte() { printf "\\$(printf '%03o' "$1")"; }
+
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"/{line_reading,listing,words}
+
+# Line reading: every event file, read with the 16 KB buffer whole, and with a 128-byte buffer in
+# 7-byte pieces through the shared-read driver.
+n=0
+for file in data/KALVO.* tests/golden/*/data/KALVO.*; do
+  n=$((n + 1))
+  { printf '\xff\x3f\x00\x00'; cat "$file"; } >"$seeds/line_reading/$n"
+  { printf '\x7f\x00\x07\x80'; cat "$file"; } >"$seeds/line_reading/$n-small"
+done
+
+# Listing: control block (see listing_fuzzer.cc), date word, answers, month file, personal file.
+listing_seed() {  # out flags year month day hour minute word stdin-file month-file own-file
+  local out=$1 flags=$2 year=$3 month=$4 day=$5 hour=$6 minute=$7 word=$8 stdin=$9 monthfile=${10} own=${11}
+  local weekday
+  weekday=$(date -u -d "$(printf '%04d-%02d-%02d' "$year" "$month" "$day")" +%w)
+  {
+    byte "$flags"; byte $((year % 256)); byte $((year / 256)); byte $((month - 1)); byte $((day - 1))
+    byte "$weekday"; byte "$hour"; byte "$minute"; byte 0; byte 0; byte "${#word}"
+    byte "$(if [ -n "$stdin" ]; then wc -c <"$stdin"; else echo 0; fi)"
+    printf '%s' "$word"
+    if [ -n "$stdin" ]; then cat "$stdin"; fi
+    cat "$monthfile"
+    if [ -n "$own" ]; then printf '\n@@KALVO.OWN@@\n'; cat "$own"; fi
+  } >"$out"
+}
+for case in tests/golden/*/; do
+  name=$(basename "$case")
+  [ -f "$case/clock" ] || continue
+  monthfile=$(ls "$case"/data/KALVO.* 2>/dev/null | grep -v OWN | head -n 1 || true)
+  [ -n "$monthfile" ] || continue
+  read -r day_part time_part <"$case/clock"
+  IFS=- read -r year month day <<<"$day_part"
+  IFS=: read -r hour minute _ <<<"$time_part"
+  flags=0 word=""
+  while read -r w; do
+    case "$w" in
+      NOCOLOR | nocolor) flags=$((flags | 1)) ;; NOWARN | nowarn) flags=$((flags | 2)) ;;
+      LINE43 | line43) flags=$((flags | 4)) ;; LINE50 | line50) flags=$((flags | 8)) ;;
+      NOPAUSE | nopause) flags=$((flags | 16)) ;; CLEAR | clear) flags=$((flags | 32)) ;;
+      "" | WAIT | wait | ONCE | once) ;;
+      *) flags=$((flags | 128)) word=$w ;;
+    esac
+  done <"$case/words"
+  stdin=""
+  if [ -f "$case/stdin" ] && [ "$(wc -c <"$case/stdin")" -lt 256 ]; then stdin=$case/stdin; fi
+  own=""
+  if [ -f "$case/data/KALVO.OWN" ]; then own=$case/data/KALVO.OWN; fi
+  listing_seed "$seeds/listing/$name" "$flags" "$((10#$year))" "$((10#$month))" "$((10#$day))" \
+    "$((10#$hour))" "$((10#$minute))" "$word" "$stdin" "$monthfile" "$own"
+done
+m=0
+for monthfile in data/KALVO.JAN data/KALVO.FEB data/KALVO.MAR data/KALVO.APR data/KALVO.MAY data/KALVO.JUN \
+  data/KALVO.JUL data/KALVO.AUG data/KALVO.SEP data/KALVO.OCT data/KALVO.NOV data/KALVO.DEC; do
+  m=$((m + 1))
+  listing_seed "$seeds/listing/data-$m" 0 1991 "$m" 15 10 0 "" "" "$monthfile" data/KALVO.OWN
+  listing_seed "$seeds/listing/data-$m-shared-nocolor" 65 1991 "$m" 4 20 5 "" "" "$monthfile" ""
+done
+
+# Words: every case's command line, its words separated by NUL as separate arguments are.
+for case in tests/golden/*/; do
+  tr '\n' '\0' <"$case/words" >"$seeds/words/$(basename "$case")"
+done
+
+# Runs one target; its figures go to its .figures file.
+fuzz_target() {
+  local target=$1 corpus=$build/corpus/$1 artifacts=$build/artifacts/$1 log=$build/$1.log
+  local regressions=() start elapsed execs status=0
+  mkdir -p "$corpus" "$artifacts"
+  if [ -d "fuzz/regressions/$target" ]; then regressions=("$PWD/fuzz/regressions/$target"); fi
+  local options=(-timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/")
+  start=$(date +%s)
+  if [ "$seconds" -eq 0 ]; then
+    "$build/fuzz/fuzz_$target" "${options[@]}" -runs=0 "$seeds/$target" "${regressions[@]}" >"$log" 2>&1 || status=1
+  elif [ "$workers" -gt 1 ]; then
+    "$build/fuzz/fuzz_$target" "${options[@]}" -max_total_time="$seconds" -fork="$workers" -ignore_crashes=1 \
+      -ignore_timeouts=1 "$corpus" "$seeds/$target" "${regressions[@]}" >"$log" 2>&1 || status=1
+  else
+    "$build/fuzz/fuzz_$target" "${options[@]}" -max_total_time="$seconds" \
+      "$corpus" "$seeds/$target" "${regressions[@]}" >"$log" 2>&1 || status=1
+  fi
+  elapsed=$(($(date +%s) - start))
+  # A single process prints its final count; a -fork run only its progress lines.
+  execs=$({ grep -o 'stat::number_of_executed_units: [0-9]*' "$log" || true; } | awk '{s += $2} END {print s + 0}')
+  if [ "$workers" -gt 1 ] && [ "$seconds" -gt 0 ]; then
+    execs=$({ grep -o '^#[0-9]*' "$log" || true; } | tail -n 1 | tr -d '#')
+  fi
+  printf '%-13s %6ss  %12s execs  corpus %5s files  seeds %4s  crashes/hangs saved %s  exit %s\n' "$target" \
+    "$elapsed" "${execs:-0}" "$(find "$corpus" -type f | wc -l)" "$(find "$seeds/$target" -type f | wc -l)" \
+    "$(find "$artifacts" -type f | wc -l)" "$status" >"$build/$target.figures"
+  return "$status"
+}
+
+status=0
+if [ "${KALVO_FUZZ_PARALLEL:-0}" = 1 ]; then
+  pids=()
+  for target in "${targets[@]}"; do
+    fuzz_target "$target" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+else
+  for target in "${targets[@]}"; do fuzz_target "$target" || status=1; done
+fi
+for target in "${targets[@]}"; do cat "$build/$target.figures"; done
+if [ "$status" -ne 0 ]; then echo "a fuzz target failed: see $build/<target>.log" >&2; fi
+exit "$status"
