@@ -1,0 +1,62 @@
+// Whole runs that end on a fault: each ends promptly with its status, never by a signal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace kalvo::testing {
+namespace {
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CopyTree(TEST_PROGRAM_PATH, dir_ / "bin/VUDORER2.EXE");
+    WriteFileBytes(dir_ / "data/KALVO.DEC", CrLfLines({"S12161760 Fire", "zzzzzzzzzz", "zzzzzzzzzz"}));
+    run_.Program = dir_ / "bin/VUDORER2.EXE";
+    run_.Env = BaseEnvironment();
+    run_.Env["KALVO"] = dir_ / "data";
+    run_.Env["KALVO_TEST_CLOCK"] = "1991-12-16 10:00:00";
+    run_.TimeoutSeconds = 20;
+  }
+  TempDir dir_;
+  ProgramRun run_;
+};
+
+TEST_F(Faults, FullDiskEndsWith28) {
+  run_.StdoutPath = "/dev/full";
+  ProgramResult result = RunWhole(run_);
+  EXPECT_FALSE(result.TimedOut);
+  EXPECT_EQ(0, result.TermSignal);
+  EXPECT_EQ(28, result.Status);
+}
+
+TEST_F(Faults, InterruptWhileWaitingForEnterEndsWith255) {
+  run_.Args = {"WAIT", "NOCOLOR"};
+  run_.StdinHeldOpen = true;
+  run_.SignalWhenOutputHas = "Continue <<<   ";
+  run_.Signal = SIGINT;
+  ProgramResult result = RunWhole(run_);
+  EXPECT_FALSE(result.TimedOut);
+  EXPECT_EQ(255, result.Status);
+  EXPECT_EQ(0, result.TermSignal);
+  std::string tail = "That's all for KALVO!    >>> Hit \"Enter\" to Continue <<<   ";
+  ASSERT_GE(result.Stdout.size(), tail.size());
+  EXPECT_EQ(tail, result.Stdout.substr(result.Stdout.size() - tail.size()));  // nothing more was printed
+}
+
+TEST_F(Faults, FailedReadReportsTheErrorAndTheActiveCalls) {
+  run_.Args = {"WAIT", "NOCOLOR"};
+  run_.StdinPath = dir_.Path;  // reading a directory fails with EISDIR
+  ProgramResult result = RunWhole(run_);
+  EXPECT_EQ(21, result.Status);
+  std::size_t report = result.Stdout.find("Runtime error 21. Stack dump:\r\n");
+  ASSERT_NE(std::string::npos, report);
+  std::string calls = result.Stdout.substr(report + 31);
+  EXPECT_TRUE(std::regex_match(calls, std::regex("([0-9A-F]{4}:[0-9A-F]{4}\r\n){2,}"))) << calls;
+}
+
+}  // namespace
+}  // namespace kalvo::testing
