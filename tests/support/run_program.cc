@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,7 +69,8 @@ ProgramResult RunWhole(const ProgramRun& run) {
     for (int fd = 3; fd < 256; ++fd) ::close(fd);
     ::signal(SIGPIPE, SIG_DFL);
     if (run.RunAsUid) {
-      if (::setgid(*run.RunAsUid) != 0 || ::setuid(*run.RunAsUid) != 0) ::_exit(125);
+      // Root's supplementary groups would stay with the child and open files of group root.
+      if (::setgroups(0, nullptr) != 0 || ::setgid(*run.RunAsUid) != 0 || ::setuid(*run.RunAsUid) != 0) ::_exit(125);
     }
     ::execve(run.Program.c_str(), argv.data(), envp.data());
     ::_exit(127);
@@ -81,7 +83,8 @@ ProgramResult RunWhole(const ProgramRun& run) {
 
   ProgramResult result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.TimeoutSeconds);
-  bool signalled = run.Signal == 0;
+  bool signalled = run.SignalWhenOutputHas.empty() ||
+                   (run.Signal == 0 && !run.ActWhenOutputHas && !run.CloseStdinWhenOutputHas);
   int status = 0;
   for (;;) {
     pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -89,7 +92,12 @@ ProgramResult RunWhole(const ProgramRun& run) {
     if (!signalled && ReadFileBytes(out_path).find(run.SignalWhenOutputHas) != std::string::npos) {
       // Give the program the moment it needs to get from its write to its read.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      ::kill(pid, run.Signal);
+      if (run.ActWhenOutputHas) run.ActWhenOutputHas();
+      if (run.CloseStdinWhenOutputHas && run.StdinHeldOpen) {
+        ::close(in_pipe[1]);
+        in_pipe[1] = -1;
+      }
+      if (run.Signal != 0) ::kill(pid, run.Signal);
       signalled = true;
     }
     if (std::chrono::steady_clock::now() > deadline) {
@@ -100,7 +108,7 @@ ProgramResult RunWhole(const ProgramRun& run) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (run.StdinHeldOpen) ::close(in_pipe[1]);
+  if (run.StdinHeldOpen && in_pipe[1] >= 0) ::close(in_pipe[1]);
   if (WIFEXITED(status)) result.Status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.TermSignal = WTERMSIG(status);
   if (run.StdoutPath.empty() && !run.StdoutClosed && !run.StdoutPipeClosedEarly) result.Stdout = ReadFileBytes(out_path);

@@ -1,5 +1,6 @@
 #pragma once
 // Runs a program as a whole process, the way a shell start-up file would.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,8 +23,10 @@ struct ProgramRun {
   bool StdoutPipeClosedEarly = false;  // stdout a pipe whose reader is gone
   std::string SignalWhenOutputHas;  // once the output holds this, send Signal
   int Signal = 0;
+  std::function<void()> ActWhenOutputHas;  // at that moment, before any Signal, run this too
+  bool CloseStdinWhenOutputHas = false;    // at that moment close stdin's writing end (StdinHeldOpen)
   int TimeoutSeconds = 20;
-  std::optional<unsigned> RunAsUid;  // run as this user (as root only)
+  std::optional<unsigned> RunAsUid;  // run as this user, its group and no other group (as root only)
 };
 
 // What came of it.
