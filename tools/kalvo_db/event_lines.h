@@ -1,0 +1,78 @@
+#pragma once
+// Event files as lines of bytes: taking a file apart, its columns, its canonical form and new lines.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvo::db {
+
+// The widest line the program keeps; the rest of a longer line is skipped.
+inline constexpr std::size_t kLineWidth = 255;
+// The closing line; a file ends with two of them, so that no entry is the last line read.
+inline constexpr std::string_view kClosingLine = "zzzzzzzzzz";
+// The line end the program reads.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// How a line ended in the file.
+enum class LineEnd { CrLf, Cr, Lf, None };
+
+// One line as an editor shows it: its bytes without the line end.
+struct RawLine {
+  std::string Text;
+  LineEnd End = LineEnd::None;
+};
+
+// A file's bytes taken apart into lines, up to its first Ctrl-Z.
+struct RawFile {
+  std::vector<RawLine> Lines;
+  bool HasCtrlZ = false;         // a Ctrl-Z ends the lines
+  int CtrlZLine = 0;             // the line (from 1) that holds it
+  bool BytesAfterCtrlZ = false;  // something other than Ctrl-Z follows it
+  int LinesAfterCtrlZ = 0;       // line ends after it, roughly the lines the program never reads
+};
+
+// Splits bytes at CR LF, a lone CR and a lone LF; a Ctrl-Z ends the lines.
+RawFile SplitRawLines(std::string_view bytes);
+
+// A file in the parts its canonical form puts in order.
+struct EventFileParts {
+  std::vector<std::string> Headers;  // the leading lines that start with '!'
+  std::vector<std::string> Events;   // every other line but the closing lines, in file order
+  int ClosingLines = 0;              // lines that are exactly the closing line, wherever they stood
+  bool EndsWithCtrlZ = false;        // a Ctrl-Z at the very end, kept there
+};
+
+// Sorts the lines of a file into its parts; a file with bytes after a Ctrl-Z is not taken apart.
+EventFileParts PartsOf(const RawFile& raw);
+// True when a sorts before b by the first ten characters, compared as unsigned bytes.
+bool KeyLess(std::string_view a, std::string_view b);
+// Whether line continues lead: 'C' in column 10 and columns 1-9 the same.
+bool Continues(std::string_view line, std::string_view lead);
+// Puts the event lines in key order, stable, each entry's continuation lines kept right after it.
+void SortEvents(std::vector<std::string>& events);
+// The canonical bytes: headers, the sorted events, two closing lines, CR LF after each.
+std::string CanonicalBytes(const EventFileParts& parts);
+
+// Columns 2-3 or 4-5 of a line.
+enum class PairForm { Number, Wildcard, Bad };
+// Two blanks, two '?', a mix of both, or "00" are a wildcard; two digits a number; the rest bad.
+PairForm FormOf(char first, char second);
+// Days of a month 1..12, February with its 29th.
+int DaysIn(int month);
+// The month of a file named KALVO.JAN .. KALVO.DEC (the name without its directory), or 0.
+int MonthOfFileName(std::string_view path);
+// The name without its directory.
+std::string_view BaseName(std::string_view path);
+
+// One entry to write: the type, "MMDD" as the file holds it, the year columns and the text.
+struct NewEntry {
+  char Type = 'S';
+  std::string Date;                  // four characters
+  std::string Year = "    ";         // four characters
+  std::vector<std::string> Texts;    // the text, then the texts of its continuation lines
+};
+// The lines of an entry; a text too wide for one line goes on in continuation lines.
+std::vector<std::string> FormatEntry(const NewEntry& entry);
+
+}  // namespace kalvo::db

@@ -1,0 +1,40 @@
+#pragma once
+// Runs kalvo-db's commands in the test process, on files in a scratch directory.
+#include <string>
+#include <vector>
+
+#include "tool.h"
+
+namespace kalvo::db::testing {
+
+// What one command gave back.
+struct ToolRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+// Runs one command line (the words after "kalvo-db").
+inline ToolRun RunTool(const std::vector<std::string>& args) {
+  ToolOutput output;
+  ToolRun run;
+  run.Status = RunKalvoDb(args, output);
+  run.Out = output.Out;
+  run.Err = output.Err;
+  return run;
+}
+
+// The report lines that hold a word such as "warning:".
+inline std::vector<std::string> LinesWith(const std::string& text, const std::string& word) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (line.find(word) != std::string::npos) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace kalvo::db::testing

@@ -1,0 +1,20 @@
+#pragma once
+// kalvo-db, the companion of the listing program for its event files: check, fix, add, import.
+#include <string>
+#include <vector>
+
+namespace kalvo::db {
+
+// What a run writes: its report for standard output and its errors for standard error.
+struct ToolOutput {
+  std::string Out;
+  std::string Err;
+};
+
+// Exit statuses: clean; findings or lines refused; bad usage or a file that cannot be read or written.
+enum class ToolStatus { Clean = 0, Findings = 1, Failed = 2 };
+
+// Runs one command on the words after the program name; the exit status.
+int RunKalvoDb(const std::vector<std::string>& args, ToolOutput& output);
+
+}  // namespace kalvo::db
