@@ -1,5 +1,6 @@
 #include "events/event_files.h"
 
+#include <bit>
 #include <cstring>
 
 #include "events/shared_read.h"
@@ -10,6 +11,7 @@ namespace kalvo::events {
 namespace {
 
 constexpr std::string_view kOwnFileName = "KALVO.OWN";
+constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kHeaderWidth = 50;
 constexpr std::string_view kHeaderIndent = "                          ";  // as wide as the Searching text
 
@@ -26,13 +28,27 @@ void ReadChecked(TextStream& stream, LineBuffer& line) {
 }
 
 void CopyLine(const LineBuffer& from, LineBuffer& to) {
-  std::memcpy(to.Chars.data(), from.Chars.data(), from.Length);
+  CopyPositions(to.Chars.data(), from.Chars.data(), from.Length);
   to.Length = from.Length;
 }
 
 void TakeKey(const LineBuffer& line, MergeKey& key) { std::memcpy(key.data(), line.Chars.data(), key.size()); }
 
-bool KeyAtMost(const MergeKey& a, const MergeKey& b) { return std::memcmp(a.data(), b.data(), a.size()) <= 0; }
+// The first eight characters of a key as one number whose order is theirs: unsigned codes,
+// left to right.
+std::uint64_t KeyHead(const MergeKey& key) {
+  std::uint64_t head = 0;
+  std::memcpy(&head, key.data(), sizeof head);
+  if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
+  return head;
+}
+
+bool KeyAtMost(const MergeKey& a, const MergeKey& b) {
+  std::uint64_t head_a = KeyHead(a), head_b = KeyHead(b);
+  if (head_a != head_b) return head_a < head_b;
+  auto tail = [](const MergeKey& key) { return static_cast<unsigned char>(key[8]) << 8 | static_cast<unsigned char>(key[9]); };
+  return tail(a) <= tail(b);
+}
 
 bool OwnExhausted(EventsState& events) { return !events.OwnPresent || AtEnd(events.OwnFile); }
 
@@ -157,7 +173,39 @@ void ShowFileHeaders(EventsState& events, const calendar::SelectedDate& selected
   system::EndLine(out);
 }
 
+// The step that nearly every record of a large month file takes, done on the buffer at once:
+// the month line wins the comparison, and the next month line, its CR and LF and the byte after
+// them lie in the buffer with no Ctrl-Z among them, so no refill and no end of file can happen
+// on the way and the own file is not looked at. It then leaves the lines, keys and flags exactly
+// as the general step would; in every other case it changes nothing and returns false.
+bool DeliverMonthLineInBuffer(EventsState& events) {
+  TextStream& stream = events.MonthFile;
+  const char* begin = stream.Buffer + stream.Position;
+  if (events.MonthTextEnd == nullptr) {
+    const char* fill = stream.Buffer + stream.Fill;
+    const void* ctrl_z = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(fill - begin));
+    events.MonthTextEnd = ctrl_z != nullptr ? static_cast<const char*>(ctrl_z) : fill;
+  }
+  const char* end = events.MonthTextEnd;
+  if (begin == end || !KeyAtMost(events.MonthKey, events.OwnKey)) return false;
+  const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+  if (cr == nullptr) return false;
+  auto length = static_cast<std::size_t>(cr - begin);
+  if (length > events.MonthLine.Chars.size()) return false;
+  const char* next = cr + 1;
+  if (next != end && *next == '\n') ++next;
+  if (next == end) return false;  // a refill, or the end of the file, comes next
+  CopyLine(events.MonthLine, events.CurrentLine);
+  CopyPositions(events.MonthLine.Chars.data(), begin, length);
+  events.MonthLine.Length = static_cast<std::uint8_t>(length);
+  stream.Position = static_cast<std::uint16_t>(next - stream.Buffer);
+  TakeKey(events.MonthLine, events.MonthKey);
+  return true;
+}
+
 void NextRecord(EventsState& events) {
+  if (DeliverMonthLineInBuffer(events)) return;
+  events.MonthTextEnd = nullptr;  // the general step may refill the month buffer
   if (AtEnd(events.MonthFile)) {
     CopyLine(events.OwnLine, events.CurrentLine);
     AdvanceOwnFile(events);

@@ -28,6 +28,9 @@ struct EventsState {
   bool OwnPresent = false;
   bool EndOfData = false;
   bool MonthHeaderShown = false, OwnHeaderShown = false;
+  // Where the month buffer's text stops, the first Ctrl-Z after Position or Fill, found once per
+  // buffer by the merge's fast step; null whenever a general step may have refilled the buffer.
+  const char* MonthTextEnd = nullptr;
 };
 
 // The month file's name for a month 1..12: KALVO.JAN .. KALVO.DEC.

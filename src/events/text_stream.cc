@@ -119,8 +119,12 @@ void ReadLine(TextStream& stream, LineBuffer& line) {
     if (stream.Position == stream.Fill && !Refill(stream)) break;
     const char* begin = stream.Buffer + stream.Position;
     const char* end = stream.Buffer + stream.Fill;
-    const char* stop = begin;
-    while (stop != end && *stop != '\r' && *stop != kCtrlZ) ++stop;
+    // Two library scans beat one loop over both bytes: lines are short and a Ctrl-Z is rare.
+    const char* stop = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+    if (stop == nullptr) stop = end;
+    if (const void* ctrl_z = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(stop - begin))) {
+      stop = static_cast<const char*>(ctrl_z);
+    }
     // Past 255 characters the rest of the line is read and dropped.
     std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(stop - begin), line.Chars.size() - length);
     std::memcpy(line.Chars.data() + length, begin, keep);

@@ -2,7 +2,9 @@
 // The buffered text layer: the stream record, its operation slots, and the line rules of the
 // event files on top of them.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kalvo::events {
@@ -13,6 +15,21 @@ struct LineBuffer {
   std::array<char, 255> Chars{};  // position p (from 1) is Chars[p - 1]
   std::uint8_t Length = 0;
 };
+
+// Copies exactly n positions (those after them keep what they hold) in overlapping 16-byte
+// pieces: a line is a few dozen characters, and the string instructions a compiler picks for a
+// bounded copy start slowly.
+inline void CopyPositions(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    for (std::size_t at = 0; at + 16 < n; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else {
+    for (std::size_t at = 0; at < n; ++at) to[at] = from[at];
+  }
+}
 
 enum class StreamMode : std::uint8_t { ModeClosed, ModeInput, ModeOutput, ModeAppend };
 

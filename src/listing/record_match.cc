@@ -58,19 +58,27 @@ void OpenSection(const ListingContext& context, ListSection section) {
   CountLines(context.Listing.Page, 2);
 }
 
-void ExamineRecord(const ListingContext& context, events::LineBuffer& line) {
-  const calendar::SelectedDate& selected = context.Calendar.Selected;
-  ListingState& listing = context.Listing;
-  const char* key = selected.Key.data();
+namespace {
 
+// Steps 1 to 4 of the examination: folds the wildcards, sets ExactMatch and says whether the
+// record belongs to the day. Nearly every record of a large file ends here, so it stays small.
+bool BelongsToDay(const ListingContext& context, events::LineBuffer& line) {
+  const calendar::SelectedDate& selected = context.Calendar.Selected;
+  const char* key = selected.Key.data();
   FoldWildcard(line, 2);
   FoldWildcard(line, 4);
-  listing.ExactMatch = Equals(line, 2, key, 4) && selected.YearText.size() == 4 &&
-                       Equals(line, 6, selected.YearText.data(), 4);
   bool same_day = Equals(line, 2, key, 4);
+  context.Listing.ExactMatch =
+      same_day && selected.YearText.size() == 4 && Equals(line, 6, selected.YearText.data(), 4);
+  if (same_day) return true;
   bool any_month = Equals(line, 4, key + 2, 2) && Equals(line, 2, "00", 2);
   bool whole_month = Equals(line, 2, key, 2) && Equals(line, 4, "00", 2);
-  if (!same_day && !any_month && !whole_month) return;  // rejected: no page check either
+  return any_month || whole_month;
+}
+
+// Steps 5 on, for a record that belongs to the day.
+void ExamineAccepted(const ListingContext& context, events::LineBuffer& line) {
+  ListingState& listing = context.Listing;
 
   if (At(line, 6) != ' ') {
     At(line, 3) = 'I';
@@ -119,6 +127,12 @@ void ExamineRecord(const ListingContext& context, events::LineBuffer& line) {
   }
   PrintRecord(context, line);
   CheckPage(context);
+}
+
+}  // namespace
+
+void ExamineRecord(const ListingContext& context, events::LineBuffer& line) {
+  if (BelongsToDay(context, line)) ExamineAccepted(context, line);  // otherwise rejected: no page check
 }
 
 void ListDay(const ListingContext& context, events::EventsState& events) {
