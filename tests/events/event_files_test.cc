@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "events/shared_read.h"
 #include "support/temp_dir.h"
 
 namespace kalvo::events {
@@ -92,6 +93,7 @@ TEST_F(EventFiles, SharedOpenGivesTheSameStream) {
   Files(CrLfLines({"B12161901 month", "S12161760 month", "zzzzzzzzzz", "zzzzzzzzzz"}),
         CrLfLines({"B12161901 own", "zzzzzzzzzz", "zzzzzzzzzz"}));
   EXPECT_EQ(Examined(false), Examined(true));
+  EXPECT_EQ(0x02, DosOpenMode);  // the share mode was set around the opens only
 }
 
 TEST_F(EventFiles, EmptyPersonalFileShowsTheFallbackAndListsTheMonthAlone) {
