@@ -21,14 +21,7 @@ void ResetSharedDriver() {
   CtrlZOnClose = false;
 }
 
-void AssignShared(TextStream& stream, std::string_view name) {
-  stream.Handle = kNoHandle;
-  stream.Mode = StreamMode::ModeClosed;
-  stream.BufferSize = static_cast<std::uint16_t>(stream.InlineBuffer.size());
-  stream.Buffer = stream.InlineBuffer.data();
-  stream.OpenSlot = SharedOpen;
-  SetStreamName(stream, name);
-}
+void AssignShared(TextStream& stream, std::string_view name) { BindStream(stream, name, SharedOpen); }
 
 std::uint16_t SharedOpen(TextStream& stream) {
   int fd = -1;

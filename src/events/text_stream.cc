@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "events/shared_read.h"
 #include "system/files.h"
 
 namespace kalvo::events {
@@ -10,27 +11,6 @@ namespace kalvo::events {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
-
-std::uint16_t StandardRead(TextStream& stream) {
-  std::size_t got = 0;
-  if (int error = system::ReadFile(stream.Handle, stream.Buffer, stream.BufferSize, got); error != 0) {
-    return static_cast<std::uint16_t>(error);
-  }
-  stream.Position = 0;
-  stream.Fill = static_cast<std::uint16_t>(got);
-  return 0;
-}
-
-std::uint16_t StandardWrite(TextStream& stream) {
-  if (int error = system::WriteFile(stream.Handle, stream.Buffer, stream.Position); error != 0) {
-    return static_cast<std::uint16_t>(error);
-  }
-  stream.Position = 0;
-  stream.Fill = 0;
-  return 0;
-}
-
-std::uint16_t StandardFlush(TextStream&) { return 0; }
 
 std::uint16_t StandardClose(TextStream& stream) {
   auto status = static_cast<std::uint16_t>(system::CloseFile(stream.Handle));
@@ -57,8 +37,9 @@ std::uint16_t StandardOpen(TextStream& stream) {
     }
     stream.Mode = StreamMode::ModeOutput;
   }
-  stream.TransferSlot = stream.Mode == StreamMode::ModeInput ? StandardRead : StandardWrite;
-  stream.FlushSlot = StandardFlush;
+  // Past the open the ordinary stream moves bytes exactly as the shared one does.
+  stream.TransferSlot = stream.Mode == StreamMode::ModeInput ? SharedRead : SharedWrite;
+  stream.FlushSlot = SharedFlush;
   stream.Position = 0;
   stream.Fill = 0;
   return 0;
@@ -81,14 +62,16 @@ void SetStreamName(TextStream& stream, std::string_view name) {
   stream.Name[n] = '\0';
 }
 
-void AssignFile(TextStream& stream, std::string_view name) {
+void BindStream(TextStream& stream, std::string_view name, StreamOperation open_slot) {
   stream.Handle = kNoHandle;
   stream.Mode = StreamMode::ModeClosed;
   stream.BufferSize = static_cast<std::uint16_t>(stream.InlineBuffer.size());
   stream.Buffer = stream.InlineBuffer.data();
-  stream.OpenSlot = StandardOpen;
+  stream.OpenSlot = open_slot;
   SetStreamName(stream, name);
 }
+
+void AssignFile(TextStream& stream, std::string_view name) { BindStream(stream, name, StandardOpen); }
 
 std::uint16_t OpenStream(TextStream& stream, StreamMode mode) {
   if (stream.Mode != StreamMode::ModeClosed) CloseStream(stream);

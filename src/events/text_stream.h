@@ -60,6 +60,8 @@ struct TextStream {
   std::uint16_t IoError = 0;  // the pending error of the last read, write or end-of-file test
 };
 
+// Binds a closed stream, with its inline buffer, to the driver whose open is in open_slot.
+void BindStream(TextStream& stream, std::string_view name, StreamOperation open_slot);
 // Binds a stream to the ordinary driver, which opens for reading with mode byte 00h.
 void AssignFile(TextStream& stream, std::string_view name);
 // Copies a name into the stream's name field, cut to 79 characters.
