@@ -25,6 +25,8 @@ TempDir::~TempDir() {
   // Tests take write and search rights away; give them back so that everything can go.
   for (auto it = fs::recursive_directory_iterator(Path, fs::directory_options::skip_permission_denied, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    // Never through a symbolic link: one that points at /dev/zero would change the device itself.
+    if (it->is_symlink(ignored)) continue;
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(Path, ignored);
