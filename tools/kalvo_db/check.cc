@@ -111,13 +111,22 @@ void CheckClosingLines(const std::vector<LineBuffer>& lines, std::size_t first_e
   int last = static_cast<int>(n);
   std::string message = "the file does not end with its two closing lines (ten 'z' each)";
   std::vector<std::string> lost;
+  // The line before the last is lost when this file ends after the other one, or alone; only as
+  // the first line of the whole stream is it listed all the same.
+  auto second_last = [&](std::string_view also) {
+    if (n < 2 || !entry(n - 2)) return;
+    std::string name = Named(last - 1, lines[n - 2]);
+    if (n - 2 == first_event) {
+      lost.push_back(name + " may not be listed" + std::string(also) + ", when the other event file ends first");
+    } else {
+      lost.push_back(name + " is not listed" + std::string(also) + " when this file is read alone or ends last");
+    }
+  };
   if (!closing(n - 1)) {
     if (entry(n - 1)) lost.push_back(Named(last, lines[n - 1]) + " is never listed");
-    if (n >= 2 && entry(n - 2)) {
-      lost.push_back(Named(last - 1, lines[n - 2]) + " is not listed either when this file is read alone or last");
-    }
-  } else if (n >= 2 && entry(n - 2)) {
-    lost.push_back(Named(last - 1, lines[n - 2]) + " is not listed when this file is read alone or last");
+    second_last(lost.empty() ? "" : " either");
+  } else {
+    second_last("");
   }
   for (std::size_t i = 0; i < lost.size(); ++i) message += (i == 0 ? ": " : "; ") + lost[i];
   findings.push_back({last, message + " (kalvo-db fix adds them)"});

@@ -1,1 +1,177 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "event_lines.h"
+#include "support/temp_dir.h"
+#include "tool_run.h"
+
+namespace kalvo::db {
+namespace {
+
+using kalvo::testing::CrLfLines;
+using kalvo::testing::PathExists;
+using kalvo::testing::ReadFileBytes;
+using kalvo::testing::TempDir;
+using kalvo::testing::WriteFileBytes;
+using testing::RunTool;
+
+const std::string kClosing = "zzzzzzzzzz\r\nzzzzzzzzzz\r\n";
+
+// A file out of shape and the bytes fix must make of it.
+struct FixCase {
+  const char* Name;
+  std::string Before;
+  std::string After;
+  const char* Says;  // a part of what fix reports
+  friend void PrintTo(const FixCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const FixCase kFixCases[] = {
+    {"LfOnlyLineEnds", "!Own\nB03141950 Sister born\nzzzzzzzzzz\nzzzzzzzzzz\n",
+     CrLfLines({"!Own", "B03141950 Sister born"}) + kClosing, "4 line ends to CR LF"},
+    {"UnsortedStableOnEqualKeys",
+     CrLfLines({"!Own", "!Second header", "S0314     Pi day", "B03141950 Second", "B03141950 First", "B0101     A"}) +
+         kClosing,
+     CrLfLines({"!Own", "!Second header", "B0101     A", "B03141950 Second", "B03141950 First", "S0314     Pi day"}) +
+         kClosing,
+     "2 lines into key order"},
+    {"NoClosingLinesNoLastLineEnd", "B03141950 Sister born\r\nB03151950 Twin born",
+     CrLfLines({"B03141950 Sister born", "B03151950 Twin born"}) + kClosing, "2 closing lines added"},
+    {"OneClosingLine", CrLfLines({"B03141950 Sister born", "zzzzzzzzzz"}),
+     CrLfLines({"B03141950 Sister born"}) + kClosing, "1 closing line added"},
+    {"EntriesAfterTheClosingLines", CrLfLines({"B03141950 Sister born"}) + kClosing + CrLfLines({"B01011990 Late"}),
+     CrLfLines({"B01011990 Late", "B03141950 Sister born"}) + kClosing, "the closing lines moved to the end"},
+    {"ExtraClosingLines", CrLfLines({"B03141950 Sister born"}) + kClosing + kClosing,
+     CrLfLines({"B03141950 Sister born"}) + kClosing, "2 extra closing lines dropped"},
+    // Sorted line by line, the 1874 continuation would land under the entry added after it.
+    {"ContinuationStaysWithItsEntry",
+     CrLfLines({"S12161874 The first tram ran;", "S12161874Cpassengers rode free", "S12161874 A later entry",
+                "S12161760 Fire"}) +
+         kClosing,
+     CrLfLines({"S12161760 Fire", "S12161874 The first tram ran;", "S12161874Cpassengers rode free",
+                "S12161874 A later entry"}) +
+         kClosing,
+     "into key order"},
+    {"OverLongLineKeptWhole", CrLfLines({"S0102     " + std::string(300, 'y'), "S0101  x  \t  "}),
+     CrLfLines({"S0101  x  \t  ", "S0102     " + std::string(300, 'y')}) + kClosing, "into key order"},
+    {"TrailingCtrlZKept", "S0102     B\r\nS0101     A\r\n\x1A",
+     CrLfLines({"S0101     A", "S0102     B"}) + kClosing + "\x1A", "into key order"},
+    {"LoneCrLineEnds", "S0101     A\rS0102     B\r" + kClosing, CrLfLines({"S0101     A", "S0102     B"}) + kClosing,
+     "2 line ends to CR LF"},
+    {"EmptyFile", "", kClosing, "2 closing lines added"},
+};
+
+class FixFile : public ::testing::TestWithParam<FixCase> {};
+
+TEST_P(FixFile, MakesItCanonicalAndKeepsTheOldOne) {
+  const FixCase& c = GetParam();
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  WriteFileBytes(path, c.Before);
+  testing::ToolRun run = RunTool({"fix", path});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_EQ(c.After, ReadFileBytes(path));
+  EXPECT_EQ(c.Before, ReadFileBytes(path + ".bak"));
+  EXPECT_NE(std::string::npos, run.Out.find(c.Says)) << run.Out;
+  EXPECT_NE(std::string::npos, run.Out.find("the old file is " + path + ".bak")) << run.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fix, FixFile, ::testing::ValuesIn(kFixCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+std::vector<std::string> SortedEventLines(const std::string& bytes) {
+  EventFileParts parts = PartsOf(SplitRawLines(bytes));
+  std::vector<std::string> lines = parts.Events;
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(Fix, IsIdempotentLosslessAndLeavesACleanFile) {
+  TempDir dir;
+  std::string path = dir / "KALVO.DEC";
+  std::string messy = "!December\nS12171802 Next day\nB12161955 Cellist born\r\nS12161874 Tram ran;\n"
+                      "S12161874Cpassengers rode free\nzzzzzzzzzz\nR12      2Team meeting\nB12161901 Founder born\n";
+  WriteFileBytes(path, messy);
+  ASSERT_EQ(0, RunTool({"fix", path}).Status);
+  std::string once = ReadFileBytes(path);
+  EXPECT_EQ(SortedEventLines(messy), SortedEventLines(once));
+  EXPECT_EQ(0, RunTool({"check", path}).Status) << RunTool({"check", path}).Out;
+
+  testing::ToolRun again = RunTool({"fix", path});
+  EXPECT_EQ(0, again.Status);
+  EXPECT_EQ(path + ": already canonical, left as it is\n", again.Out);
+  EXPECT_EQ(once, ReadFileBytes(path));
+  EXPECT_EQ(messy, ReadFileBytes(path + ".bak"));  // the second run wrote no backup of the fixed file
+}
+
+TEST(Fix, DryRunTellsAndChangesNothing) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  std::string bytes = "S0102     B\nS0101     A\n";
+  WriteFileBytes(path, bytes);
+  testing::ToolRun run = RunTool({"fix", "--dry-run", path});
+  EXPECT_EQ(0, run.Status);
+  EXPECT_EQ(path + ": would change: 2 line ends to CR LF, 2 lines into key order and 2 closing lines added\n",
+            run.Out);
+  EXPECT_EQ(bytes, ReadFileBytes(path));
+  EXPECT_FALSE(PathExists(path + ".bak"));
+}
+
+TEST(Fix, RefusesAFileWithBytesAfterACtrlZ) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  std::string bytes = CrLfLines({"S0101     A"}) + "\x1A" + CrLfLines({"S0100     Hidden"});
+  WriteFileBytes(path, bytes);
+  testing::ToolRun run = RunTool({"fix", path});
+  EXPECT_EQ(1, run.Status);
+  EXPECT_NE(std::string::npos, run.Err.find(path + ":2: error: a Ctrl-Z before the end")) << run.Err;
+  EXPECT_EQ(bytes, ReadFileBytes(path));
+  EXPECT_FALSE(PathExists(path + ".bak"));
+}
+
+// A backup that cannot be written stops the rewrite before the file is touched; as root too,
+// since nothing can rename a file over a directory.
+TEST(Fix, AWriteThatFailsLeavesTheOriginalAndNoScratchFiles) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  std::string bytes = "S0102     B\nS0101     A\n";
+  WriteFileBytes(path, bytes);
+  std::filesystem::create_directory(path + ".bak");
+  testing::ToolRun run = RunTool({"fix", path});
+  EXPECT_EQ(2, run.Status);
+  EXPECT_NE(std::string::npos, run.Err.find("cannot write " + path + ": Is a directory; the file is as it was"))
+      << run.Err;
+  EXPECT_EQ(bytes, ReadFileBytes(path));
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path)) {
+    ++entries;
+    EXPECT_TRUE(entry.path().filename() == "KALVO.OWN" || entry.path().filename() == "KALVO.OWN.bak")
+        << entry.path();
+  }
+  EXPECT_EQ(2, entries);
+}
+
+TEST(Fix, KeepsALinkALinkAndItsTargetsMode) {
+  TempDir dir;
+  std::string target = dir / "real.own";
+  WriteFileBytes(target, "S0102     B\r\nS0101     A\r\n");
+  std::filesystem::permissions(target, std::filesystem::perms(0640));
+  std::filesystem::create_symlink(target, dir / "KALVO.OWN");
+  ASSERT_EQ(0, RunTool({"fix", dir / "KALVO.OWN"}).Status);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "KALVO.OWN"));
+  EXPECT_EQ(CrLfLines({"S0101     A", "S0102     B"}) + kClosing, ReadFileBytes(target));
+  EXPECT_EQ(std::filesystem::perms(0640), std::filesystem::status(target).permissions() & std::filesystem::perms::all);
+}
+
+TEST(Fix, AMissingFileIsAnError) {
+  TempDir dir;
+  testing::ToolRun run = RunTool({"fix", dir / "KALVO.OWN"});
+  EXPECT_EQ(2, run.Status);
+  EXPECT_NE(std::string::npos, run.Err.find("cannot read " + dir / "KALVO.OWN" + ": No such file"));
+  EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
+}
+
+}  // namespace
+}  // namespace kalvo::db

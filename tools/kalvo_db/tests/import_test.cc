@@ -1,1 +1,213 @@
+#include "calendar_import.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "event_lines.h"
+#include "support/temp_dir.h"
+#include "tool_run.h"
+
+namespace kalvo::db {
+namespace {
+
+using kalvo::testing::CrLfLines;
+using kalvo::testing::PathExists;
+using kalvo::testing::ReadFileBytes;
+using kalvo::testing::TempDir;
+using kalvo::testing::WriteFileBytes;
+using testing::LinesWith;
+using testing::RunTool;
+
+const std::string kClosing = "zzzzzzzzzz\r\nzzzzzzzzzz\r\n";
+
+// A calendar file laid out as the Debian package ships them.
+const std::string kSample =
+    "/*\n"
+    " * A sample of history\n"
+    " */\n"
+    "\n"
+    "#ifndef _calendar_sample_\n"
+    "#define\t_calendar_sample_\n"
+    "\n"
+    "LANG=C\n"
+    "01/01\tAnniversary of the Triumph of the Revolution in Cuba\n"
+    "01/01\tFirst Rose Bowl; Michigan 49 - Stanford 0, 1902\n"
+    "01/02\tCanada and the United States agree on a plan to preserve\n"
+    "\tNiagara Falls, 1929\n"
+    "Jan 04\tQuadrantid meteor shower (look north)\n"
+    "01/28\tSpace Shuttle Challenger (51-L) explodes 74 seconds after liftoff\n"
+    "\tkilling Scobee, Smith, McNair, Resnick, Jarvis, Onizuka and McAuliffe,\n"
+    "\t1986\n"
+    "2/12\tAbraham Lincoln born in Hardin County, Kentucky, 1809\n"
+    "Dec 25  Christmas /* a comment to the end */\n"
+    "#endif /* !_calendar_sample_ */\n";
+
+// The calendar form of what a directory's month files hold: each entry on its lines, the year
+// written back after its last one.
+std::string BackToCalendar(const std::string& dir) {
+  std::string text, entry, year;
+  auto finish = [&] {
+    if (!entry.empty()) text += entry + (year.empty() ? "" : ", " + year) + "\n";
+    entry.clear();
+  };
+  for (const char* month : {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"}) {
+    std::string name = dir + "/KALVO." + month;
+    if (!PathExists(name)) continue;
+    for (const std::string& line : PartsOf(SplitRawLines(ReadFileBytes(name))).Events) {
+      if (line[9] == 'C') {
+        entry += "\n\t" + line.substr(10);
+        continue;
+      }
+      finish();
+      entry = line.substr(1, 2) + "/" + line.substr(3, 2) + "\t" + line.substr(10);
+      year = line.substr(5, 4) == "    " ? "" : line.substr(5, 4);
+    }
+  }
+  finish();
+  return text;
+}
+
+TEST(Import, RoundTripsASampleOfTheCalendarFormat) {
+  TempDir dir;
+  WriteFileBytes(dir / "calendar.sample", kSample);
+  std::filesystem::create_directory(dir / "db");
+  testing::ToolRun run = RunTool({"import", dir / "calendar.sample", "--into", dir / "db"});
+  EXPECT_EQ(0, run.Status) << run.Out << run.Err;
+  EXPECT_NE(std::string::npos, run.Out.find("calendar.sample: 7 entries read; skipped 3 comment lines, 3 # lines, "
+                                            "1 LANG= line and 2 blank lines; 0 lines not read"))
+      << run.Out;
+  EXPECT_EQ("01/01\tAnniversary of the Triumph of the Revolution in Cuba\n"
+            "01/01\tFirst Rose Bowl; Michigan 49 - Stanford 0, 1902\n"
+            "01/02\tCanada and the United States agree on a plan to preserve\n"
+            "\tNiagara Falls, 1929\n"
+            "01/04\tQuadrantid meteor shower (look north)\n"
+            "01/28\tSpace Shuttle Challenger (51-L) explodes 74 seconds after liftoff\n"
+            "\tkilling Scobee, Smith, McNair, Resnick, Jarvis, Onizuka and McAuliffe, 1986\n"
+            "02/12\tAbraham Lincoln born in Hardin County, Kentucky, 1809\n"
+            "12/25\tChristmas\n",
+            BackToCalendar(dir / "db"));
+  EXPECT_EQ(CrLfLines({"!Events in history for January", "S0101     Anniversary of the Triumph of the Revolution in Cuba",
+                       "S01011902 First Rose Bowl; Michigan 49 - Stanford 0",
+                       "S01021929 Canada and the United States agree on a plan to preserve",
+                       "S01021929CNiagara Falls", "S0104     Quadrantid meteor shower (look north)",
+                       "S01281986 Space Shuttle Challenger (51-L) explodes 74 seconds after liftoff",
+                       "S01281986Ckilling Scobee, Smith, McNair, Resnick, Jarvis, Onizuka and McAuliffe"}) +
+                kClosing,
+            ReadFileBytes(dir / "db/KALVO.JAN"));
+  EXPECT_EQ(3u, std::distance(std::filesystem::directory_iterator(dir / "db"), {}));
+  testing::ToolRun check = RunTool({"check", dir / "db/KALVO.JAN", dir / "db/KALVO.FEB", dir / "db/KALVO.DEC"});
+  EXPECT_EQ(0, check.Status) << check.Out;
+}
+
+TEST(Import, TypeAutoMakesABirthOfALineThatSaysBorn) {
+  TempDir dir;
+  WriteFileBytes(dir / "calendar.sample", "02/12\tAbraham Lincoln born in Hardin County, 1809\n"
+                                          "02/12\tNewborns counted\n02/12\tA ship BORN\n");
+  testing::ToolRun run = RunTool({"import", "--type", "auto", dir / "calendar.sample", "--into", dir.Path});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_EQ(CrLfLines({"!Events in history for February", "B0212     A ship BORN",
+                       "B02121809 Abraham Lincoln born in Hardin County", "S0212     Newborns counted"}) +
+                kClosing,
+            ReadFileBytes(dir / "KALVO.FEB"));
+}
+
+TEST(Import, ReportsTheLinesItCannotReadAndImportsTheRest) {
+  TempDir dir;
+  WriteFileBytes(dir / "calendar.odd", "Easter-2\tGood Friday\n"
+                                       "Apr/SunFirst\tDaylight Savings Time ends\n"
+                                       "\tand goes on\n"
+                                       "01/01*\tMovable\n"
+                                       "13/01\tNo such month\n"
+                                       "02/30\tNo such day\n"
+                                       "05/01\tMay Day\n");
+  testing::ToolRun run = RunTool({"import", dir / "calendar.odd", "--into=" + dir.Path});
+  EXPECT_EQ(1, run.Status);
+  std::vector<std::string> warnings = LinesWith(run.Out, ": warning: cannot read this line");
+  ASSERT_EQ(6u, warnings.size()) << run.Out;
+  const int lines[] = {1, 2, 3, 4, 5, 6};
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    EXPECT_EQ(0u, warnings[i].find(dir / "calendar.odd:" + std::to_string(lines[i]) + ": warning:")) << warnings[i];
+  }
+  EXPECT_NE(std::string::npos, warnings[2].find("goes on with a line that could not be read"));
+  EXPECT_NE(std::string::npos, warnings[4].find("there is no month 13"));
+  EXPECT_EQ(CrLfLines({"!Events in history for May", "S0501     May Day"}) + kClosing, ReadFileBytes(dir / "KALVO.MAY"));
+  EXPECT_FALSE(PathExists(dir / "KALVO.APR"));
+}
+
+TEST(Import, MergesIntoAnExistingFileAndAddsNothingTheSecondTime) {
+  TempDir dir;
+  std::string month = dir / "KALVO.JAN";
+  std::string before = "!My January\nS01011959 Castro expels Cuban President Batista\nS0105     Twelfth night\n";
+  WriteFileBytes(month, before);
+  WriteFileBytes(dir / "calendar.sample", "01/01\tCastro expels Cuban President Batista, 1959\n"
+                                          "01/03\tBenito Mussolini announces he is taking dictatorial powers\n"
+                                          "\tover Italy, 1925\n");
+  testing::ToolRun first = RunTool({"import", dir / "calendar.sample", "--into", dir.Path});
+  EXPECT_EQ(0, first.Status) << first.Err;
+  EXPECT_NE(std::string::npos, first.Out.find("KALVO.JAN: added 1 entry (2 lines), 1 entry already there")) << first.Out;
+  std::string merged = CrLfLines({"!My January", "S01011959 Castro expels Cuban President Batista",
+                                  "S01031925 Benito Mussolini announces he is taking dictatorial powers",
+                                  "S01031925Cover Italy", "S0105     Twelfth night"}) +
+                       kClosing;
+  EXPECT_EQ(merged, ReadFileBytes(month));
+  EXPECT_EQ(before, ReadFileBytes(month + ".bak"));
+
+  testing::ToolRun second = RunTool({"import", dir / "calendar.sample", "--into", dir.Path});
+  EXPECT_EQ(0, second.Status);
+  EXPECT_NE(std::string::npos, second.Out.find("added 0 entries (0 lines), 2 entries already there; left as it is"))
+      << second.Out;
+  EXPECT_EQ(merged, ReadFileBytes(month));
+  EXPECT_EQ(before, ReadFileBytes(month + ".bak"));
+}
+
+TEST(Import, DryRunWritesNothing) {
+  TempDir dir;
+  WriteFileBytes(dir / "calendar.sample", "01/01\tNew year\n");
+  testing::ToolRun run = RunTool({"import", "--dry-run", dir / "calendar.sample", "--into", dir.Path});
+  EXPECT_EQ(0, run.Status);
+  EXPECT_NE(std::string::npos, run.Out.find("KALVO.JAN: would add 1 entry (1 line); would create it")) << run.Out;
+  EXPECT_FALSE(PathExists(dir / "KALVO.JAN"));
+}
+
+// Ways to call import wrongly, and what it says.
+struct BadImportCase {
+  const char* Name;
+  std::vector<std::string> Args;  // "@" stands for the scratch directory
+  const char* Says;
+  friend void PrintTo(const BadImportCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const BadImportCase kBadImports[] = {
+    {"NoInto", {"@/calendar.sample"}, "import needs --into DIR"},
+    {"IntoWithoutDir", {"@/calendar.sample", "--into"}, "--into needs a DIR"},
+    {"IntoNoDirectory", {"@/calendar.sample", "--into", "@/calendar.sample"}, "is no directory"},
+    {"IntoMissing", {"@/calendar.sample", "--into", "@/nowhere"}, "is no directory"},
+    {"BadType", {"@/calendar.sample", "--into", "@", "--type", "X"}, "--type must be S, B, R or auto"},
+    {"NoFile", {"--into", "@"}, "import needs at least one FILE"},
+    {"MissingFile", {"@/calendar.missing", "--into", "@"}, "cannot read @/calendar.missing: No such file"},
+};
+
+class BadImport : public ::testing::TestWithParam<BadImportCase> {};
+
+TEST_P(BadImport, IsAnErrorAndWritesNoMonthFile) {
+  const BadImportCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir / "calendar.sample", "01/01\tNew year\n");
+  auto expand = [&](std::string text) {
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir.Path);
+    return text;
+  };
+  std::vector<std::string> args = {"import"};
+  for (const std::string& arg : c.Args) args.push_back(expand(arg));
+  testing::ToolRun run = RunTool(args);
+  EXPECT_EQ(2, run.Status);
+  EXPECT_NE(std::string::npos, run.Err.find(expand(c.Says))) << run.Err;
+  EXPECT_FALSE(PathExists(dir / "KALVO.JAN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, BadImport, ::testing::ValuesIn(kBadImports),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace kalvo::db
