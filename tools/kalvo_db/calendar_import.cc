@@ -51,26 +51,42 @@ int MonthOfWord(std::string_view word) {
   return 0;
 }
 
-// Reads "MM/DD", "M/D", "Mon DD", "Mon/DD" or "Month DD" and the blanks after it; the reason when
-// the line holds no such date.
+// Takes a month's name off the front of text; 0 when it names none.
+int TakeMonthWord(std::string_view& text) {
+  std::size_t end = 0;
+  while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+  int month = MonthOfWord(text.substr(0, end));
+  if (month != 0) text.remove_prefix(end);
+  return month;
+}
+
+// Reads "MM/DD", "M/D", "Mon DD", "Mon/DD", "Month DD" or "DD Mon" and the blanks after it; the
+// reason when the line starts with no such date.
 std::string ReadDate(std::string_view& text, int& month, int& day) {
   std::string_view rest = text;
   if (!rest.empty() && IsDigit(rest.front())) {
-    month = TakeNumber(rest);
-    if (rest.empty() || rest.front() != '/') return "no \"/\" after the month";
-    rest.remove_prefix(1);
+    int number = TakeNumber(rest);
+    if (!rest.empty() && rest.front() == '/') {
+      month = number;
+      rest.remove_prefix(1);
+      day = TakeNumber(rest);
+    } else if (!rest.empty() && rest.front() == ' ') {
+      rest.remove_prefix(1);
+      day = number;
+      month = TakeMonthWord(rest);
+      if (month == 0) return "no month after the day";
+    } else {
+      return "no \"/\" after the month";
+    }
   } else {
-    std::size_t word_end = 0;
-    while (word_end < rest.size() && std::isalpha(static_cast<unsigned char>(rest[word_end]))) ++word_end;
-    month = MonthOfWord(rest.substr(0, word_end));
+    month = TakeMonthWord(rest);
     if (month == 0) return "no date at the start";
-    rest.remove_prefix(word_end);
     if (rest.empty() || (rest.front() != ' ' && rest.front() != '/')) return "no day after the month";
     rest.remove_prefix(1);
+    day = TakeNumber(rest);
   }
-  day = TakeNumber(rest);
   if (day == 0 || (!rest.empty() && !IsBlank(rest.front()))) {
-    return "a day this importer does not read (only day numbers: no '*', weekdays or movable feasts)";
+    return "a day this importer does not read: only day numbers, no '*', weekdays or movable feasts";
   }
   if (month < 1 || month > 12) return "there is no month " + std::to_string(month);
   if (day > DaysIn(month)) return "there is no day " + std::to_string(day) + " in month " + std::to_string(month);

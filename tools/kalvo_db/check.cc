@@ -165,8 +165,8 @@ void CheckLines(std::string_view path, const std::vector<LineBuffer>& lines, std
     }
     if (text.size() < 10) {
       report("a line of " + std::to_string(text.size()) +
-             " characters, shorter than the ten key columns: the program takes the columns it lacks from the "
-             "line before it");
+             " characters, shorter than the ten key columns: the program takes the columns it lacks from "
+             "what the lines before it left in its line buffer");
       continue;
     }
     if (text == kClosingLine) continue;

@@ -40,6 +40,7 @@ const std::string kSample =
     "\tkilling Scobee, Smith, McNair, Resnick, Jarvis, Onizuka and McAuliffe,\n"
     "\t1986\n"
     "2/12\tAbraham Lincoln born in Hardin County, Kentucky, 1809\n"
+    "03 Mar\tA date written day first\n"
     "Dec 25  Christmas /* a comment to the end */\n"
     "#endif /* !_calendar_sample_ */\n";
 
@@ -74,7 +75,7 @@ TEST(Import, RoundTripsASampleOfTheCalendarFormat) {
   std::filesystem::create_directory(dir / "db");
   testing::ToolRun run = RunTool({"import", dir / "calendar.sample", "--into", dir / "db"});
   EXPECT_EQ(0, run.Status) << run.Out << run.Err;
-  EXPECT_NE(std::string::npos, run.Out.find("calendar.sample: 7 entries read; skipped 3 comment lines, 3 # lines, "
+  EXPECT_NE(std::string::npos, run.Out.find("calendar.sample: 8 entries read; skipped 3 comment lines, 3 # lines, "
                                             "1 LANG= line and 2 blank lines; 0 lines not read"))
       << run.Out;
   EXPECT_EQ("01/01\tAnniversary of the Triumph of the Revolution in Cuba\n"
@@ -85,6 +86,7 @@ TEST(Import, RoundTripsASampleOfTheCalendarFormat) {
             "01/28\tSpace Shuttle Challenger (51-L) explodes 74 seconds after liftoff\n"
             "\tkilling Scobee, Smith, McNair, Resnick, Jarvis, Onizuka and McAuliffe, 1986\n"
             "02/12\tAbraham Lincoln born in Hardin County, Kentucky, 1809\n"
+            "03/03\tA date written day first\n"
             "12/25\tChristmas\n",
             BackToCalendar(dir / "db"));
   EXPECT_EQ(CrLfLines({"!Events in history for January", "S0101     Anniversary of the Triumph of the Revolution in Cuba",
@@ -95,8 +97,9 @@ TEST(Import, RoundTripsASampleOfTheCalendarFormat) {
                        "S01281986Ckilling Scobee, Smith, McNair, Resnick, Jarvis, Onizuka and McAuliffe"}) +
                 kClosing,
             ReadFileBytes(dir / "db/KALVO.JAN"));
-  EXPECT_EQ(3u, std::distance(std::filesystem::directory_iterator(dir / "db"), {}));
-  testing::ToolRun check = RunTool({"check", dir / "db/KALVO.JAN", dir / "db/KALVO.FEB", dir / "db/KALVO.DEC"});
+  EXPECT_EQ(4u, std::distance(std::filesystem::directory_iterator(dir / "db"), {}));
+  testing::ToolRun check = RunTool({"check", dir / "db/KALVO.JAN", dir / "db/KALVO.FEB", dir / "db/KALVO.MAR",
+                                    dir / "db/KALVO.DEC"});
   EXPECT_EQ(0, check.Status) << check.Out;
 }
 
@@ -120,17 +123,21 @@ TEST(Import, ReportsTheLinesItCannotReadAndImportsTheRest) {
                                        "01/01*\tMovable\n"
                                        "13/01\tNo such month\n"
                                        "02/30\tNo such day\n"
+                                       "mei/01\tDag van de Arbeid\n"
                                        "05/01\tMay Day\n");
   testing::ToolRun run = RunTool({"import", dir / "calendar.odd", "--into=" + dir.Path});
   EXPECT_EQ(1, run.Status);
   std::vector<std::string> warnings = LinesWith(run.Out, ": warning: cannot read this line");
-  ASSERT_EQ(6u, warnings.size()) << run.Out;
-  const int lines[] = {1, 2, 3, 4, 5, 6};
+  ASSERT_EQ(7u, warnings.size()) << run.Out;
+  const int lines[] = {1, 2, 3, 4, 5, 6, 7};
   for (std::size_t i = 0; i < warnings.size(); ++i) {
     EXPECT_EQ(0u, warnings[i].find(dir / "calendar.odd:" + std::to_string(lines[i]) + ": warning:")) << warnings[i];
   }
   EXPECT_NE(std::string::npos, warnings[2].find("goes on with a line that could not be read"));
+  EXPECT_NE(std::string::npos, warnings[3].find("no '*', weekdays or movable feasts"));
   EXPECT_NE(std::string::npos, warnings[4].find("there is no month 13"));
+  EXPECT_NE(std::string::npos, warnings[5].find("there is no day 30 in month 2"));
+  EXPECT_NE(std::string::npos, warnings[6].find("no date at the start"));
   EXPECT_EQ(CrLfLines({"!Events in history for May", "S0501     May Day"}) + kClosing, ReadFileBytes(dir / "KALVO.MAY"));
   EXPECT_FALSE(PathExists(dir / "KALVO.APR"));
 }
