@@ -1,6 +1,5 @@
 #include "events/event_files.h"
 
-#include <bit>
 #include <cstring>
 
 #include "events/shared_read.h"
@@ -33,22 +32,6 @@ void CopyLine(const LineBuffer& from, LineBuffer& to) {
 }
 
 void TakeKey(const LineBuffer& line, MergeKey& key) { std::memcpy(key.data(), line.Chars.data(), key.size()); }
-
-// The first eight characters of a key as one number whose order is theirs: unsigned codes,
-// left to right.
-std::uint64_t KeyHead(const MergeKey& key) {
-  std::uint64_t head = 0;
-  std::memcpy(&head, key.data(), sizeof head);
-  if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
-  return head;
-}
-
-bool KeyAtMost(const MergeKey& a, const MergeKey& b) {
-  std::uint64_t head_a = KeyHead(a), head_b = KeyHead(b);
-  if (head_a != head_b) return head_a < head_b;
-  auto tail = [](const MergeKey& key) { return static_cast<unsigned char>(key[8]) << 8 | static_cast<unsigned char>(key[9]); };
-  return tail(a) <= tail(b);
-}
 
 bool OwnExhausted(EventsState& events) { return !events.OwnPresent || AtEnd(events.OwnFile); }
 
@@ -181,12 +164,7 @@ void ShowFileHeaders(EventsState& events, const calendar::SelectedDate& selected
 bool DeliverMonthLineInBuffer(EventsState& events) {
   TextStream& stream = events.MonthFile;
   const char* begin = stream.Buffer + stream.Position;
-  if (events.MonthTextEnd == nullptr) {
-    const char* fill = stream.Buffer + stream.Fill;
-    const void* ctrl_z = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(fill - begin));
-    events.MonthTextEnd = ctrl_z != nullptr ? static_cast<const char*>(ctrl_z) : fill;
-  }
-  const char* end = events.MonthTextEnd;
+  const char* end = MonthTextEnd(events);
   if (begin == end || !KeyAtMost(events.MonthKey, events.OwnKey)) return false;
   const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
   if (cr == nullptr) return false;
@@ -201,6 +179,17 @@ bool DeliverMonthLineInBuffer(EventsState& events) {
   stream.Position = static_cast<std::uint16_t>(next - stream.Buffer);
   TakeKey(events.MonthLine, events.MonthKey);
   return true;
+}
+
+const char* MonthTextEnd(EventsState& events) {
+  if (events.MonthTextEnd == nullptr) {
+    TextStream& stream = events.MonthFile;
+    const char* begin = stream.Buffer + stream.Position;
+    const char* fill = stream.Buffer + stream.Fill;
+    const void* ctrl_z = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(fill - begin));
+    events.MonthTextEnd = ctrl_z != nullptr ? static_cast<const char*>(ctrl_z) : fill;
+  }
+  return events.MonthTextEnd;
 }
 
 void NextRecord(EventsState& events) {

@@ -1,7 +1,10 @@
 #pragma once
 // The two event files of a run: opening, the block that names them, and their merged reading.
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "calendar/run_date.h"
@@ -17,6 +20,22 @@ using MergeKey = std::array<char, 10>;
 inline constexpr MergeKey EndKey = {'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z'};
 inline constexpr MergeKey kBlankKey = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 inline constexpr std::size_t kEventBufferSize = 16384;
+
+// Merge order: true when key a sorts before key b or equals it, by unsigned codes left to right.
+inline bool KeyAtMost(const MergeKey& a, const MergeKey& b) {
+  std::uint64_t head_a = 0, head_b = 0;  // the first eight characters as numbers in their order
+  std::memcpy(&head_a, a.data(), sizeof head_a);
+  std::memcpy(&head_b, b.data(), sizeof head_b);
+  if constexpr (std::endian::native == std::endian::little) {
+    head_a = __builtin_bswap64(head_a);
+    head_b = __builtin_bswap64(head_b);
+  }
+  if (head_a != head_b) return head_a < head_b;
+  auto tail = [](const MergeKey& key) {
+    return static_cast<unsigned char>(key[8]) << 8 | static_cast<unsigned char>(key[9]);
+  };
+  return tail(a) <= tail(b);
+}
 
 // What the event files keep for the whole run: one instance, owned by the run sequence.
 struct EventsState {
@@ -44,6 +63,64 @@ void ShowFileHeaders(EventsState& events, const calendar::SelectedDate& selected
                      system::ConsoleOut& out);
 // Delivers the next line of the merged stream into CurrentLine; may set EndOfData.
 void NextRecord(EventsState& events);
+// Where the month buffer's text stops: the first Ctrl-Z after Position, or Fill. Found once per
+// buffer; NextRecord forgets it whenever its general step may refill.
+const char* MonthTextEnd(EventsState& events);
+
+// Passes in one go over the month lines that NextRecord would deliver one after another and the
+// listing would turn away on their key columns alone: `turned_away(columns)` gets a copy of
+// columns 1-10, folds them as the examination does, and says whether the record is refused. A line is passed over
+// only when it wins the comparison, it and the next line hold 10 to 255 characters, and the next
+// line with its CR, LF and one more byte lies in the buffer before any Ctrl-Z, so that no refill,
+// no end of file and no look at the own file can happen on the way. Afterwards MonthLine,
+// MonthKey and the stream stand where the single steps would leave them, and CurrentLine holds
+// the last line passed over with its folded columns; what the single steps would have left past
+// both the tenth position and the length of these two lines is not written, as nothing ever
+// reads there (keys and tests stop at ten, copies and prints at the length). Returns how many.
+template <typename TurnedAway>
+std::size_t PassOverMonthLines(EventsState& events, TurnedAway turned_away) {
+  constexpr std::size_t kKeyWidth = 10;
+  TextStream& stream = events.MonthFile;
+  if (events.MonthLine.Length < kKeyWidth) return 0;
+  const char* end = MonthTextEnd(events);
+  const char* ahead = events.MonthLine.Chars.data();  // the look-ahead line's text
+  std::size_t ahead_length = events.MonthLine.Length;
+  const char* next = stream.Buffer + stream.Position;  // where the line after it starts
+  const char* last = nullptr;
+  std::size_t last_length = 0;
+  MergeKey columns;
+  std::size_t passed = 0;
+  while (next != end && KeyAtMost(events.MonthKey, events.OwnKey)) {
+    std::memcpy(columns.data(), ahead, kKeyWidth);
+    if (!turned_away(columns)) break;
+    const auto* cr = static_cast<const char*>(std::memchr(next, '\r', static_cast<std::size_t>(end - next)));
+    if (cr == nullptr) break;
+    auto length = static_cast<std::size_t>(cr - next);
+    if (length < kKeyWidth || length > events.MonthLine.Chars.size()) break;
+    const char* after = cr + 1;
+    if (after != end && *after == '\n') ++after;
+    if (after == end) break;
+    last = ahead;
+    last_length = ahead_length;
+    ahead = next;
+    ahead_length = length;
+    std::memcpy(events.MonthKey.data(), next, kKeyWidth);
+    next = after;
+    ++passed;
+  }
+  if (passed == 0) return 0;
+  LineBuffer& current = events.CurrentLine;  // first, while `last` may still be MonthLine itself
+  CopyPositions(current.Chars.data(), last, last_length);
+  std::memcpy(columns.data(), last, kKeyWidth);
+  turned_away(columns);  // folds them again: keeping each line's fold costs more than redoing one
+  std::memcpy(current.Chars.data(), columns.data(), kKeyWidth);
+  current.Length = static_cast<std::uint8_t>(last_length);
+  CopyPositions(events.MonthLine.Chars.data(), ahead, ahead_length);
+  events.MonthLine.Length = static_cast<std::uint8_t>(ahead_length);
+  stream.Position = static_cast<std::uint16_t>(next - stream.Buffer);
+  return passed;
+}
+
 // Closes both files; a failed close ends the run through FatalErrorReport.
 void CloseEventFiles(EventsState& events);
 

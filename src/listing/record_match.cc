@@ -15,17 +15,6 @@ char& At(events::LineBuffer& line, int p) { return line.Chars[static_cast<std::s
 
 bool IsWildcard(char c) { return c == ' ' || c == '?'; }
 
-void FoldWildcard(events::LineBuffer& line, int first) {
-  if (IsWildcard(At(line, first)) && IsWildcard(At(line, first + 1))) {
-    At(line, first) = '0';
-    At(line, first + 1) = '0';
-  }
-}
-
-bool Equals(events::LineBuffer& line, int first, const char* text, std::size_t size) {
-  return std::memcmp(&At(line, first), text, size) == 0;
-}
-
 // Drops the type and the month tens digit: the positions past the new length keep what they held.
 void RemoveFirstTwo(events::LineBuffer& line) {
   if (line.Length > 2) std::memmove(line.Chars.data(), line.Chars.data() + 2, line.Length - 2u);
@@ -60,20 +49,39 @@ void OpenSection(const ListingContext& context, ListSection section) {
 
 namespace {
 
-// Steps 1 to 4 of the examination: folds the wildcards, sets ExactMatch and says whether the
-// record belongs to the day. Nearly every record of a large file ends here, so it stays small.
-bool BelongsToDay(const ListingContext& context, events::LineBuffer& line) {
-  const calendar::SelectedDate& selected = context.Calendar.Selected;
+// Steps 1 to 4 of the examination on columns 1-10 of a record (column c is columns[c - 1]):
+// folds the wildcards in place, tells in exact whether the record is of the run's own date, and
+// says whether it belongs to the day. Nearly every record of a large file ends here.
+// Written without early exits: on a large file the day test is the hot spot, and its outcomes
+// (which day a record has) are as random as the file.
+inline bool DayColumnsMatch(const calendar::SelectedDate& selected, char* columns, bool& exact) {
+  auto pair = [columns](int first) {
+    return static_cast<unsigned>(static_cast<unsigned char>(columns[first - 1])) << 8 |
+           static_cast<unsigned char>(columns[first]);
+  };
+  auto fold = [columns](int first) {
+    if (IsWildcard(columns[first - 1]) & IsWildcard(columns[first])) {
+      columns[first - 1] = '0';
+      columns[first] = '0';
+    }
+  };
+  fold(2);
+  fold(4);
+  constexpr unsigned kZeros = '0' << 8 | '0';
   const char* key = selected.Key.data();
-  FoldWildcard(line, 2);
-  FoldWildcard(line, 4);
-  bool same_day = Equals(line, 2, key, 4);
-  context.Listing.ExactMatch =
-      same_day && selected.YearText.size() == 4 && Equals(line, 6, selected.YearText.data(), 4);
-  if (same_day) return true;
-  bool any_month = Equals(line, 4, key + 2, 2) && Equals(line, 2, "00", 2);
-  bool whole_month = Equals(line, 2, key, 2) && Equals(line, 4, "00", 2);
-  return any_month || whole_month;
+  unsigned month = pair(2), day = pair(4);
+  bool this_month = month == (static_cast<unsigned>(key[0]) << 8 | static_cast<unsigned>(key[1]));
+  bool this_day = day == (static_cast<unsigned>(key[2]) << 8 | static_cast<unsigned>(key[3]));
+  bool any_month = month == kZeros, any_day = day == kZeros;
+  bool same_day = this_month & this_day;
+  exact = same_day && selected.YearText.size() == 4 && std::memcmp(columns + 5, selected.YearText.data(), 4) == 0;
+  // The key of a real date holds no "00", so this is the same day, this day of any month, or
+  // any day of this month, but never any day of any month.
+  return (this_month | any_month) & (this_day | any_day) & !(any_month & any_day);
+}
+
+bool BelongsToDay(const ListingContext& context, events::LineBuffer& line) {
+  return DayColumnsMatch(context.Calendar.Selected, line.Chars.data(), context.Listing.ExactMatch);
 }
 
 // Steps 5 on, for a record that belongs to the day.
@@ -140,11 +148,18 @@ void ListDay(const ListingContext& context, events::EventsState& events) {
   WriteSectionHeader(context, " Important Birthdays on ", kYellowOnBlack);
   if (selected.Month == 12 && selected.Day == 15) system::WriteLine(context.Out, kDecember15Line);
 
+  auto turned_away = [&selected](events::MergeKey& columns) {
+    bool exact = false;
+    return !DayColumnsMatch(selected, columns.data(), exact);
+  };
   // The first record is examined even when the stream is already at its end; the one delivered
   // by the call that ends it never is.
   events::NextRecord(events);
   do {
     ExamineRecord(context, events.CurrentLine);
+    // A record turned away on its date columns changes nothing but the line buffers and
+    // ExactMatch, so a run of them in the month buffer is passed over at once.
+    if (events::PassOverMonthLines(events, turned_away) != 0) context.Listing.ExactMatch = false;
     events::NextRecord(events);
   } while (!events.EndOfData);
 }
