@@ -25,7 +25,25 @@ const std::array<Keyword, 9> kKeywords = {{
     {"NOCOLOR", "nocolor", &RunOptions::NoColor, true},
 }};
 
+// The usual Linux spellings, on top of the option words: none of them is a keyword's spelling,
+// and without them --help, holding no "=", would be taken as the date word.
+struct LinuxWord {
+  std::string_view Word;
+  WordEffect Effect;
+};
+const std::array<LinuxWord, 3> kLinuxWords = {{
+    {"--help", WordEffect::Help},
+    {"-h", WordEffect::Help},
+    {"--version", WordEffect::Version},
+}};
+
 }  // namespace
+
+RunOptions OptionDefaults(const std::optional<std::string>& no_color_variable) {
+  RunOptions options;
+  options.NoColor = no_color_variable.has_value() && !no_color_variable->empty();
+  return options;
+}
 
 std::vector<std::string> SplitWords(int argc, const char* const* argv) {
   std::vector<std::string> words;
@@ -49,6 +67,9 @@ WordEffect ApplyOptionWord(RunOptions& options, std::string_view word, int index
     // Set before the change is tried, so that every later exit returns to the start directory.
     options.DirGiven = true;
     return WordEffect::Directory;
+  }
+  for (const LinuxWord& linux_word : kLinuxWords) {
+    if (word == linux_word.Word) return linux_word.Effect;
   }
   for (const Keyword& keyword : kKeywords) {
     if (word != keyword.Upper && word != keyword.Lower) continue;

@@ -1,6 +1,7 @@
 #pragma once
 // The command-line words, the option flags they set, and the exit statuses of the run.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +37,13 @@ struct RunOptions {
 };
 
 // What one word asks of the option loop.
-enum class WordEffect { Option, Help, Directory, DateWord };
+enum class WordEffect { Option, Help, Version, Directory, DateWord };
 
+// The one line that --version prints.
+inline constexpr std::string_view kVersionLine = "KALVO/PC II 1.0";
+
+// The option defaults; a non-empty NO_COLOR variable (no-color.org) sets NoColor as NOCOLOR does.
+RunOptions OptionDefaults(const std::optional<std::string>& no_color_variable);
 // The command-line words: every argument split at each character of code 20h or below.
 std::vector<std::string> SplitWords(int argc, const char* const* argv);
 // Applies one word (number index, from 1) to the options and says what else it asks for.

@@ -42,11 +42,18 @@ void ShowHelpAndExit(RunState& run, ExitCode code) {
   EndRun(run, static_cast<int>(code));
 }
 
+void ShowVersionAndExit(RunState& run) {
+  system::WriteLine(run.Out, kVersionLine);
+  RestoreStartDir(run);
+  EndRun(run, 0);
+}
+
 void ParseCommandLine(RunState& run) {
   for (std::size_t i = 0; i < run.Words.size(); ++i) {
     int index = static_cast<int>(i + 1);
     switch (ApplyOptionWord(run.Options, run.Words[i], index)) {
       case WordEffect::Help: ShowHelpAndExit(run, ExitCode::Ok);
+      case WordEffect::Version: ShowVersionAndExit(run);
       case WordEffect::Directory: ApplyDirOption(run, index); break;
       case WordEffect::Option:
       case WordEffect::DateWord: break;
@@ -91,6 +98,8 @@ void RunProgram(int argc, const char* const* argv) {
   events::ResetSharedDriver();
 
   RunState run;
+  // Before the KALVO change, so that an 88 help screen is without colour too.
+  run.Options = OptionDefaults(system::GetEnvironment("NO_COLOR"));
   run.Words = SplitWords(argc, argv);
   run.DataDir = system::GetEnvironment("KALVO").value_or("").substr(0, kDataDirLimit);
   run.StartDir = system::SaveCurrentDirectory();

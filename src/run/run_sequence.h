@@ -27,7 +27,9 @@ inline constexpr std::size_t kDataDirLimit = 64;
 void RestoreStartDir(RunState& run);
 // The help screen, the return to the start directory, and the exit with the code.
 [[noreturn]] void ShowHelpAndExit(RunState& run, ExitCode code);
-// Applies every command-line word to the options; HELP and a failed "=dir" end the run.
+// The --version line, the return to the start directory, and the exit with 0.
+[[noreturn]] void ShowVersionAndExit(RunState& run);
+// Applies every command-line word to the options; HELP, --version and a failed "=dir" end the run.
 void ParseCommandLine(RunState& run);
 // The screen clear, the banner line and the empty lines around it.
 void ShowBanner(const RunOptions& options, system::ConsoleOut& out);

@@ -31,6 +31,12 @@ const WordCase kWordCases[] = {
     {"EqualsAlone", "=", WordEffect::Directory, &RunOptions::DirGiven, true},
     {"DateWord", "1225", WordEffect::DateWord, &RunOptions::UseSystemDate, false},
     {"LongerKeywordIsDateWord", "WAITS", WordEffect::DateWord, &RunOptions::UseSystemDate, false},
+    {"DashDashHelp", "--help", WordEffect::Help, nullptr, false},
+    {"DashH", "-h", WordEffect::Help, nullptr, false},
+    {"DashDashVersion", "--version", WordEffect::Version, nullptr, false},
+    {"DashDashHelpUpperIsDateWord", "--HELP", WordEffect::DateWord, &RunOptions::UseSystemDate, false},
+    {"DashDashHelpWithEqualsIsDirectory", "--help=x", WordEffect::Directory, &RunOptions::DirGiven, true},
+    {"SingleDashVersionIsDateWord", "-version", WordEffect::DateWord, &RunOptions::UseSystemDate, false},
 };
 
 class OptionWord : public testing::TestWithParam<WordCase> {};
@@ -66,6 +72,36 @@ TEST(OptionWords, LastDateWordWins) {
   EXPECT_FALSE(options.UseSystemDate);
   EXPECT_EQ(3, options.DateArgIndex);
 }
+
+struct NoColorCase {
+  const char* Name;
+  std::optional<std::string> Variable;  // NO_COLOR; nullopt: not set
+  bool NoColor;
+  friend void PrintTo(const NoColorCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const NoColorCase kNoColorCases[] = {
+    {"Unset", std::nullopt, false},
+    {"Empty", std::string(), false},
+    {"One", std::string("1"), true},
+    {"AnyText", std::string("no"), true},
+};
+
+class NoColorVariable : public testing::TestWithParam<NoColorCase> {};
+
+TEST_P(NoColorVariable, NonEmptySetsNoColorAndNothingElse) {
+  RunOptions options = OptionDefaults(GetParam().Variable);
+  RunOptions expected;
+  expected.NoColor = GetParam().NoColor;
+  EXPECT_EQ(expected.NoColor, options.NoColor);
+  EXPECT_EQ(expected.Wait, options.Wait);
+  EXPECT_EQ(expected.ShowNotice, options.ShowNotice);
+  EXPECT_EQ(expected.DirGiven, options.DirGiven);
+  EXPECT_EQ(expected.UseSystemDate, options.UseSystemDate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NoColorVariable, testing::ValuesIn(kNoColorCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct PageLengthCase {
   const char* Name;
