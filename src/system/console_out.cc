@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 #include "system/fatal.h"
@@ -14,6 +15,16 @@ constexpr std::size_t kFlushThreshold = 1 << 16;
 
 void FlushIfLarge(ConsoleOut& out) {
   if (out.Pending.size() >= kFlushThreshold) Flush(out);
+}
+
+// A console left non-blocking by another program that shares it (a shell, a pipe's other user) has
+// not failed when it has no room or nothing to read yet: the program waits for it, as on any other.
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+void AwaitReady(int fd, short events) {
+  pollfd ready = {fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
 }
 }  // namespace
 
@@ -42,6 +53,10 @@ void Flush(ConsoleOut& out) {
   while (!rest.empty()) {
     ssize_t n = ::write(out.Fd, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;  // interrupted is not failed
+    if (n < 0 && WouldBlock(errno)) {
+      AwaitReady(out.Fd, POLLOUT);
+      continue;
+    }
     if (n < 0) FatalErrorReport(errno);     // ENOSPC 28, EPIPE 32, EBADF 9; never returns
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -55,6 +70,10 @@ bool FillInput(ConsoleIn& in) {
   for (;;) {
     ssize_t n = ::read(in.Fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && WouldBlock(errno)) {
+      AwaitReady(in.Fd, POLLIN);
+      continue;
+    }
     if (n < 0) FatalErrorReport(errno);
     if (n == 0) {
       in.AtEnd = true;

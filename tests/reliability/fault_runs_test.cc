@@ -119,5 +119,45 @@ TEST_P(AtThePause, RunGoesOnOrEndsAsTheUserAsked) {
 INSTANTIATE_TEST_SUITE_P(Pause, AtThePause, ::testing::ValuesIn(kPauseCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+struct NonBlockingCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  bool Stdout, Stdin;
+  friend void PrintTo(const NonBlockingCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+// A console that another program left non-blocking has not failed when it is full or has nothing
+// to read yet: such runs once ended with "Runtime error 11" halfway through the listing.
+const NonBlockingCase kNonBlockingCases[] = {
+    {"SlowReaderOfANonBlockingPipe", {"NOCOLOR", "NOPAUSE"}, true, false},
+    {"NonBlockingInputAtThePause", {"NOCOLOR"}, false, true},
+};
+
+class NonBlockingConsole : public ::testing::TestWithParam<NonBlockingCase> {};
+
+TEST_P(NonBlockingConsole, WaitsForItAsForAnyOther) {
+  const NonBlockingCase& c = GetParam();
+  Installation installation;
+  WriteFileBytes(installation.Data + "/KALVO.DEC", DecemberRecords(3000));  // over 100 KB of listing
+  ProgramResult expected = RunWhole(installation.Run(c.Words));
+  ASSERT_EQ(0, expected.Status);
+
+  ProgramRun run = installation.Run(c.Words);
+  run.StdoutNonBlocking = c.Stdout;
+  run.StdinHeldOpen = c.Stdin;
+  run.StdinNonBlocking = c.Stdin;
+  // The user at a non-blocking terminal answers the first prompt by ending the input.
+  run.SignalWhenOutputHas = c.Stdin ? kPrompt : "";
+  run.CloseStdinWhenOutputHas = c.Stdin;
+  ProgramResult result = RunWhole(run);
+  EXPECT_FALSE(result.TimedOut);
+  EXPECT_EQ(0, result.TermSignal);
+  EXPECT_EQ(0, result.Status);
+  EXPECT_EQ(expected.Stdout, result.Stdout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, NonBlockingConsole, ::testing::ValuesIn(kNonBlockingCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace kalvo::testing

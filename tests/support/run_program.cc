@@ -41,7 +41,13 @@ ProgramResult RunWhole(const ProgramRun& run) {
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
   if (run.StdinHeldOpen && ::pipe(in_pipe) != 0) throw std::runtime_error("pipe");
-  if (run.StdoutPipeClosedEarly && ::pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+  if ((run.StdoutPipeClosedEarly || run.StdoutNonBlocking) && ::pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+  // O_NONBLOCK belongs to the open pipe end, which the program's descriptor shares.
+  if (run.StdinNonBlocking && in_pipe[0] >= 0) ::fcntl(in_pipe[0], F_SETFL, O_NONBLOCK);
+  if (run.StdoutNonBlocking) {
+    ::fcntl(out_pipe[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
+  }
 
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
@@ -60,7 +66,7 @@ ProgramResult RunWhole(const ProgramRun& run) {
     }
     if (run.StdoutClosed) {
       ::close(1);
-    } else if (run.StdoutPipeClosedEarly) {
+    } else if (run.StdoutPipeClosedEarly || run.StdoutNonBlocking) {
       ::dup2(out_pipe[1], 1);
     } else {
       int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -80,16 +86,25 @@ ProgramResult RunWhole(const ProgramRun& run) {
     ::close(out_pipe[0]);  // the reader is gone before the first byte
     ::close(out_pipe[1]);
   }
+  if (run.StdoutNonBlocking) ::close(out_pipe[1]);
 
   ProgramResult result;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.TimeoutSeconds);
+  auto started = std::chrono::steady_clock::now();
+  auto deadline = started + std::chrono::seconds(run.TimeoutSeconds);
+  // The slow reader of a non-blocking stdout: nothing for 300 ms, then whatever the pipe holds.
+  auto drain = [&] {
+    char chunk[65536];
+    for (ssize_t n; (n = ::read(out_pipe[0], chunk, sizeof chunk)) > 0;) result.Stdout.append(chunk, static_cast<std::size_t>(n));
+  };
   bool signalled = run.SignalWhenOutputHas.empty() ||
                    (run.Signal == 0 && !run.ActWhenOutputHas && !run.CloseStdinWhenOutputHas);
   int status = 0;
   for (;;) {
     pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (!signalled && ReadFileBytes(out_path).find(run.SignalWhenOutputHas) != std::string::npos) {
+    if (run.StdoutNonBlocking && std::chrono::steady_clock::now() > started + std::chrono::milliseconds(300)) drain();
+    if (!signalled && (run.StdoutNonBlocking ? result.Stdout : ReadFileBytes(out_path)).find(run.SignalWhenOutputHas) !=
+                          std::string::npos) {
       // Give the program the moment it needs to get from its write to its read.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (run.ActWhenOutputHas) run.ActWhenOutputHas();
@@ -109,9 +124,15 @@ ProgramResult RunWhole(const ProgramRun& run) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (run.StdinHeldOpen && in_pipe[1] >= 0) ::close(in_pipe[1]);
+  if (run.StdoutNonBlocking) {
+    drain();
+    ::close(out_pipe[0]);
+  }
   if (WIFEXITED(status)) result.Status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.TermSignal = WTERMSIG(status);
-  if (run.StdoutPath.empty() && !run.StdoutClosed && !run.StdoutPipeClosedEarly) result.Stdout = ReadFileBytes(out_path);
+  if (run.StdoutPath.empty() && !run.StdoutClosed && !run.StdoutPipeClosedEarly && !run.StdoutNonBlocking) {
+    result.Stdout = ReadFileBytes(out_path);
+  }
   return result;
 }
 

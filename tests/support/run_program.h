@@ -16,11 +16,13 @@ struct ProgramRun {
   std::string Cwd;                                          // empty: the test's own
   std::optional<std::string> Stdin;                         // bytes; nullopt: an empty input
   bool StdinHeldOpen = false;       // stdin a pipe that stays open and silent (a user who never answers)
+  bool StdinNonBlocking = false;    // with StdinHeldOpen: its reading end non-blocking, as a terminal left so
   bool StdinClosed = false;         // fd 0 closed
   std::string StdinPath;            // stdin opened on this path (a directory makes every read fail)
   bool StdoutClosed = false;        // fd 1 closed
   std::string StdoutPath;           // stdout to this file (for example /dev/full) instead of captured
   bool StdoutPipeClosedEarly = false;  // stdout a pipe whose reader is gone
+  bool StdoutNonBlocking = false;   // stdout a non-blocking pipe whose reader starts only after 300 ms
   std::string SignalWhenOutputHas;  // once the output holds this, send Signal
   int Signal = 0;
   std::function<void()> ActWhenOutputHas;  // at that moment, before any Signal, run this too
