@@ -156,7 +156,10 @@ void CheckLines(std::string_view path, const std::vector<LineBuffer>& lines, std
     }
     bool continuation = before != nullptr && line.Chars[9] == 'C' && Columns(line, 1, 9) == Columns(*before, 1, 9);
     if (!continuation) {
-      if (lead != nullptr && std::memcmp(line.Chars.data(), lead->Chars.data(), 10) < 0) {
+      // A line whose key sorts above the closing lines is told as an unknown type; the closing
+      // line after it is where it belongs.
+      bool closing = text == kClosingLine;
+      if (lead != nullptr && !closing && std::memcmp(line.Chars.data(), lead->Chars.data(), 10) < 0) {
         report("key " + Quoted(Columns(line, 1, 10)) + " sorts below line " + std::to_string(lead_number) + " " +
                Quoted(Columns(*lead, 1, 10)) + ": " + UnsortedEffect(line.Chars[0], lead->Chars[0]));
       }
@@ -242,6 +245,8 @@ int ReadAsProgram(const std::string& path, std::vector<LineBuffer>& lines) {
   events::AssignFile(stream, path);
   if (!FitsStreamName(path)) return ENAMETOOLONG;
   if (std::uint16_t error = events::OpenStream(stream, events::StreamMode::ModeInput); error != 0) return error;
+  std::array<char, events::kEventBufferSize> read_buffer;  // the size of the program's own
+  events::InstallBuffer(stream, read_buffer.data(), events::kEventBufferSize);
   LineBuffer buffer;  // one buffer for the whole file, as the program reads it
   lines.clear();
   while (!events::AtEndOfFile(stream) && stream.IoError == 0) {

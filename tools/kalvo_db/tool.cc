@@ -180,7 +180,7 @@ int Check(const std::vector<std::string>& args, ToolOutput& output) {
   for (const std::string& arg : args) {
     if (IsHelp(arg)) {
       output.Out += kCheckHelp;
-      return 0;
+      return static_cast<int>(ToolStatus::Clean);
     }
     if (arg.size() > 1 && arg[0] == '-') return UsageError(output, "check", "unknown option '" + arg + "'");
     files.push_back(arg);
@@ -223,7 +223,7 @@ int Fix(const std::vector<std::string>& args, ToolOutput& output) {
   for (const std::string& arg : args) {
     if (IsHelp(arg)) {
       output.Out += kFixHelp;
-      return 0;
+      return static_cast<int>(ToolStatus::Clean);
     }
     if (arg == "--dry-run" || arg == "-n") {
       dry_run = true;
@@ -298,7 +298,7 @@ int Add(const std::vector<std::string>& args, ToolOutput& output) {
   for (const std::string& arg : args) {
     if (!text_only && IsHelp(arg)) {
       output.Out += kAddHelp;
-      return 0;
+      return static_cast<int>(ToolStatus::Clean);
     }
     if (!text_only && arg == "--") {
       text_only = true;
@@ -381,7 +381,7 @@ int Import(const std::vector<std::string>& args, ToolOutput& output) {
     const std::string& arg = args[i];
     if (IsHelp(arg)) {
       output.Out += kImportHelp;
-      return 0;
+      return static_cast<int>(ToolStatus::Clean);
     }
     auto value = [&](std::string_view name, std::string& target) {
       if (arg == name) {
@@ -490,13 +490,23 @@ int RunKalvoDb(const std::vector<std::string>& args, ToolOutput& output) {
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (IsHelp(command) || command == "help") {
     output.Out += kToolHelp;
-    return 0;
+    return static_cast<int>(ToolStatus::Clean);
   }
   if (command == "check") return Check(rest, output);
   if (command == "fix") return Fix(rest, output);
   if (command == "add") return Add(rest, output);
   if (command == "import") return Import(rest, output);
   return UsageError(output, "", "unknown command '" + command + "'");
+}
+
+int KalvoDbMain(const std::vector<std::string>& args) {
+  IgnoreBrokenPipe();
+  ToolOutput output;
+  int status = RunKalvoDb(args, output);
+  // A report that cannot be written is a failed run, even when every file came out right.
+  if (WriteAll(1, output.Out) != 0) status = Worst(status, ToolStatus::Failed);
+  WriteAll(2, output.Err);
+  return status;
 }
 
 }  // namespace kalvo::db

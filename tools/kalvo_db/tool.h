@@ -16,5 +16,7 @@ enum class ToolStatus { Clean = 0, Findings = 1, Failed = 2 };
 
 // Runs one command on the words after the program name; the exit status.
 int RunKalvoDb(const std::vector<std::string>& args, ToolOutput& output);
+// The whole run: the command, then its report written out and checked; the exit status.
+int KalvoDbMain(const std::vector<std::string>& args);
 
 }  // namespace kalvo::db
