@@ -1,7 +1,9 @@
 #include "calendar_import.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 #include "event_lines.h"
 
@@ -193,6 +195,17 @@ CalendarRead ReadCalendarText(std::string_view bytes) {
       ++read.SettingLines;
       continue;
     }
+    // A Ctrl-Z or a CR in a text would end the event file's line, or the file, there.
+    auto control = std::find_if(line.begin(), line.end(), [](char c) {
+      return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
+    });
+    if (control != line.end()) {
+      char code[8];
+      std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(*control));
+      read.Unread.push_back({number, std::string("holds the control character ") + code});
+      last_unread = true;
+      continue;
+    }
     if (line[0] == '\t') {
       if (last_unread || read.Entries.empty()) {
         read.Unread.push_back({number, last_unread ? "goes on with a line that could not be read"
@@ -222,9 +235,9 @@ CalendarRead ReadCalendarText(std::string_view bytes) {
 bool SaysBorn(const CalendarEntry& entry) {
   for (const std::string& text : entry.Texts) {
     for (std::size_t at = 0; (at = text.find_first_of("bB", at)) != std::string::npos; ++at) {
+      if (text.size() < at + 4) break;
       bool starts = at == 0 || !std::isalpha(static_cast<unsigned char>(text[at - 1]));
-      bool word = text.size() >= at + 4 && Lower(text[at + 1]) == 'o' && Lower(text[at + 2]) == 'r' &&
-                  Lower(text[at + 3]) == 'n';
+      bool word = Lower(text[at + 1]) == 'o' && Lower(text[at + 2]) == 'r' && Lower(text[at + 3]) == 'n';
       bool ends = text.size() == at + 4 || !std::isalpha(static_cast<unsigned char>(text[at + 4]));
       if (starts && word && ends) return true;
     }

@@ -106,11 +106,12 @@ TEST(Import, RoundTripsASampleOfTheCalendarFormat) {
 TEST(Import, TypeAutoMakesABirthOfALineThatSaysBorn) {
   TempDir dir;
   WriteFileBytes(dir / "calendar.sample", "02/12\tAbraham Lincoln born in Hardin County, 1809\n"
-                                          "02/12\tNewborns counted\n02/12\tA ship BORN\n");
+                                          "02/12\tNewborns counted\n02/12\tA ship BORN\n02/12\tBob\n");
   testing::ToolRun run = RunTool({"import", "--type", "auto", dir / "calendar.sample", "--into", dir.Path});
   EXPECT_EQ(0, run.Status) << run.Err;
   EXPECT_EQ(CrLfLines({"!Events in history for February", "B0212     A ship BORN",
-                       "B02121809 Abraham Lincoln born in Hardin County", "S0212     Newborns counted"}) +
+                       "B02121809 Abraham Lincoln born in Hardin County", "S0212     Newborns counted",
+                       "S0212     Bob"}) +
                 kClosing,
             ReadFileBytes(dir / "KALVO.FEB"));
 }
@@ -124,12 +125,13 @@ TEST(Import, ReportsTheLinesItCannotReadAndImportsTheRest) {
                                        "13/01\tNo such month\n"
                                        "02/30\tNo such day\n"
                                        "mei/01\tDag van de Arbeid\n"
+                                       "05/02\tA Ctrl-Z \x1A in the text\n"
                                        "05/01\tMay Day\n");
   testing::ToolRun run = RunTool({"import", dir / "calendar.odd", "--into=" + dir.Path});
   EXPECT_EQ(1, run.Status);
   std::vector<std::string> warnings = LinesWith(run.Out, ": warning: cannot read this line");
-  ASSERT_EQ(7u, warnings.size()) << run.Out;
-  const int lines[] = {1, 2, 3, 4, 5, 6, 7};
+  ASSERT_EQ(8u, warnings.size()) << run.Out;
+  const int lines[] = {1, 2, 3, 4, 5, 6, 7, 8};
   for (std::size_t i = 0; i < warnings.size(); ++i) {
     EXPECT_EQ(0u, warnings[i].find(dir / "calendar.odd:" + std::to_string(lines[i]) + ": warning:")) << warnings[i];
   }
@@ -138,6 +140,7 @@ TEST(Import, ReportsTheLinesItCannotReadAndImportsTheRest) {
   EXPECT_NE(std::string::npos, warnings[4].find("there is no month 13"));
   EXPECT_NE(std::string::npos, warnings[5].find("there is no day 30 in month 2"));
   EXPECT_NE(std::string::npos, warnings[6].find("no date at the start"));
+  EXPECT_NE(std::string::npos, warnings[7].find("holds the control character 1Ah"));
   EXPECT_EQ(CrLfLines({"!Events in history for May", "S0501     May Day"}) + kClosing, ReadFileBytes(dir / "KALVO.MAY"));
   EXPECT_FALSE(PathExists(dir / "KALVO.APR"));
 }
