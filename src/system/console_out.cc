@@ -10,8 +10,9 @@
 namespace kalvo::system {
 
 namespace {
-// Past this much pending output is written at once, so that a long listing runs in constant memory.
-constexpr std::size_t kFlushThreshold = 1 << 16;
+// Past this much pending output is written at once, so that a long listing runs in the memory of a
+// short one: the string that holds it never grows past a few pages.
+constexpr std::size_t kFlushThreshold = 1 << 13;
 
 void FlushIfLarge(ConsoleOut& out) {
   if (out.Pending.size() >= kFlushThreshold) Flush(out);
