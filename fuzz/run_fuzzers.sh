@@ -58,7 +58,7 @@ listing_seed() {  # out flags year month day hour minute word stdin-file month-f
 }
 for case in tests/golden/*/; do
   name=$(basename "$case")
-  [ -f "$case/clock" ] || continue
+  [ -f "$case/clock" ] && [ -f "$case/words" ] || continue
   monthfile=$(ls "$case"/data/KALVO.* 2>/dev/null | grep -v OWN | head -n 1 || true)
   [ -n "$monthfile" ] || continue
   read -r day_part time_part <"$case/clock"
@@ -91,7 +91,7 @@ done
 
 # Words: every case's command line, its words separated by NUL as separate arguments are.
 for case in tests/golden/*/; do
-  tr '\n' '\0' <"$case/words" >"$seeds/words/$(basename "$case")"
+  if [ -f "$case/words" ]; then tr '\n' '\0' <"$case/words" >"$seeds/words/$(basename "$case")"; fi
 done
 
 # Runs one target; its figures go to its .figures file.
