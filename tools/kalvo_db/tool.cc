@@ -177,13 +177,19 @@ std::vector<std::string> ChangesOf(const LoadedFile& file) {
 
 int Check(const std::vector<std::string>& args, ToolOutput& output) {
   std::vector<std::string> files;
+  bool names_only = false;  // after --, a word that starts with '-' is a file's name
   for (const std::string& arg : args) {
-    if (IsHelp(arg)) {
+    if (!names_only && IsHelp(arg)) {
       output.Out += kCheckHelp;
       return static_cast<int>(ToolStatus::Clean);
     }
-    if (arg.size() > 1 && arg[0] == '-') return UsageError(output, "check", "unknown option '" + arg + "'");
-    files.push_back(arg);
+    if (!names_only && arg == "--") {
+      names_only = true;
+    } else if (!names_only && arg.size() > 1 && arg[0] == '-') {
+      return UsageError(output, "check", "unknown option '" + arg + "'");
+    } else {
+      files.push_back(arg);
+    }
   }
   if (files.empty()) return UsageError(output, "check", "check needs at least one FILE");
   int status = 0, total = 0, with_findings = 0, unreadable = 0;
@@ -220,12 +226,17 @@ int Check(const std::vector<std::string>& args, ToolOutput& output) {
 int Fix(const std::vector<std::string>& args, ToolOutput& output) {
   bool dry_run = false;
   std::vector<std::string> files;
+  bool names_only = false;  // after --, a word that starts with '-' is a file's name
   for (const std::string& arg : args) {
-    if (IsHelp(arg)) {
+    if (!names_only && IsHelp(arg)) {
       output.Out += kFixHelp;
       return static_cast<int>(ToolStatus::Clean);
     }
-    if (arg == "--dry-run" || arg == "-n") {
+    if (names_only) {
+      files.push_back(arg);
+    } else if (arg == "--") {
+      names_only = true;
+    } else if (arg == "--dry-run" || arg == "-n") {
       dry_run = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError(output, "fix", "unknown option '" + arg + "'");

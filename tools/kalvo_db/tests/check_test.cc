@@ -150,3 +150,18 @@ TEST(Check, ShortLinesAreKeyedByWhatTheLineBeforeLeft) {
 
 }  // namespace
 }  // namespace kalvo::db
+
+namespace kalvo::db {
+namespace {
+
+TEST(Check, ADoubleDashEndsTheOptions) {
+  testing::ToolRun option = RunTool({"check", "-odd"});
+  EXPECT_EQ(2, option.Status);
+  EXPECT_NE(std::string::npos, option.Err.find("unknown option '-odd'")) << option.Err;
+  testing::ToolRun name = RunTool({"check", "--", "-odd"});
+  EXPECT_EQ(2, name.Status);
+  EXPECT_NE(std::string::npos, name.Err.find("cannot read -odd: No such file")) << name.Err;
+}
+
+}  // namespace
+}  // namespace kalvo::db
