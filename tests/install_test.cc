@@ -1,0 +1,132 @@
+// `cmake --install` of this build tree, and the installed program run on the installed database.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace kalvo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kDatabaseFiles[] = {"KALVO.JAN", "KALVO.FEB", "KALVO.MAR", "KALVO.APR", "KALVO.MAY",
+                                      "KALVO.JUN", "KALVO.JUL", "KALVO.AUG", "KALVO.SEP", "KALVO.OCT",
+                                      "KALVO.NOV", "KALVO.DEC", "KALVO.OWN"};
+
+// Installs the build tree: with a prefix, and DESTDIR when one is given. The installer's own output.
+std::string Install(const std::string& prefix, const std::string& destdir = "") {
+  ProgramRun run;
+  run.Program = CMAKE_COMMAND_PATH;
+  run.Args = {"--install", BUILD_DIR, "--prefix", prefix};
+  run.Env = BaseEnvironment();
+  if (!destdir.empty()) run.Env["DESTDIR"] = destdir;
+  run.TimeoutSeconds = 60;
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(0, result.Status) << result.Stdout;
+  return result.Stdout;
+}
+
+// A run of an installed program with KALVO at a data directory.
+ProgramResult RunInstalled(const std::string& program, const std::string& data, std::vector<std::string> words) {
+  ProgramRun run;
+  run.Program = program;
+  run.Args = std::move(words);
+  run.Env = BaseEnvironment();
+  run.Env["KALVO"] = data;
+  return RunWhole(run);
+}
+
+// The lines of a listing's history section: those between its header and the closing line.
+int HistoryLines(const std::string& output) {
+  std::size_t start = output.find("Events in History on January 1:");
+  if (start == std::string::npos) return 0;
+  std::istringstream rest(output.substr(start));
+  int count = 0;
+  for (std::string line; std::getline(rest, line);) {
+    if (line.rfind("In ", 0) == 0) ++count;
+  }
+  return count;
+}
+
+struct InstallCase {
+  const char* Name;
+  bool WithDestDir;  // install with DESTDIR=<tmp> and the prefix /usr; otherwise with the prefix <tmp>
+  friend void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+constexpr InstallCase kInstallCases[] = {{"Prefix", false}, {"DestDir", true}};
+
+class Installed : public ::testing::TestWithParam<InstallCase> {};
+
+TEST_P(Installed, ProgramLinkDatabaseAndManualPagesInPlaceAndTheProgramLists) {
+  TempDir scratch;
+  std::string root = GetParam().WithDestDir ? scratch / "usr" : scratch.Path;
+  if (GetParam().WithDestDir) {
+    Install("/usr", scratch.Path);
+  } else {
+    Install(scratch.Path);
+  }
+
+  EXPECT_TRUE(fs::is_regular_file(root + "/bin/VUDORER2.EXE"));
+  EXPECT_NE(fs::perms::none, fs::status(root + "/bin/VUDORER2.EXE").permissions() & fs::perms::others_exec);
+  ASSERT_TRUE(fs::is_symlink(root + "/bin/kalvo"));
+  EXPECT_EQ("VUDORER2.EXE", fs::read_symlink(root + "/bin/kalvo").string());
+  EXPECT_TRUE(fs::is_regular_file(root + "/bin/kalvo-db"));
+  for (const char* name : kDatabaseFiles) {
+    EXPECT_EQ(ReadFileBytes(std::string(DATA_DIR) + "/" + name), ReadFileBytes(root + "/share/kalvo/" + name)) << name;
+  }
+  EXPECT_EQ(ReadFileBytes(std::string(SOURCE_DIR) + "/man/kalvo.1"), ReadFileBytes(root + "/share/man/man1/kalvo.1"));
+  EXPECT_EQ(ReadFileBytes(std::string(SOURCE_DIR) + "/tools/kalvo_db/kalvo-db.1"),
+            ReadFileBytes(root + "/share/man/man1/kalvo-db.1"));
+
+  ProgramResult result = RunInstalled(root + "/bin/kalvo", root + "/share/kalvo", {"NOPAUSE", "NOCOLOR", "0101"});
+  EXPECT_EQ(0, result.Status);
+  std::string header = ReadFileBytes(std::string(DATA_DIR) + "/KALVO.JAN");
+  header = header.substr(1, header.find('\r') - 1);
+  EXPECT_NE(std::string::npos, result.Stdout.find("Searching: \"KALVO.JAN\" - " + header)) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(" Important Birthdays on January 1: \r\nIn ")) << result.Stdout;
+  EXPECT_LE(3, HistoryLines(result.Stdout)) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(" That's all for KALVO! \r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Installed, ::testing::ValuesIn(kInstallCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The recipe for ONCE beside an installed program file that its user cannot write: a data
+// directory of the user's own, with the database copied in and an empty VUDORER2.EXE as the marker.
+TEST(InstalledOnce, NeedsTheUsersOwnMarkerBesideAProgramFileItCannotWrite) {
+  TempDir scratch;
+  Install(scratch.Path);
+  std::string program = scratch / "bin/kalvo";
+  // No write bit: what a root-owned program file is to its users (and to the search, even for root).
+  fs::permissions(scratch / "bin/VUDORER2.EXE", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  auto program_time = fs::last_write_time(scratch / "bin/VUDORER2.EXE");
+  std::string own = scratch / "home/.local/share/kalvo";
+  CopyTree(scratch / "share/kalvo", own);
+  const std::vector<std::string> words = {"ONCE", "NOPAUSE", "NOCOLOR"};
+
+  // Without the marker ONCE quietly does nothing: every run lists.
+  for (int run = 0; run < 2; ++run) {
+    ProgramResult result = RunInstalled(program, own, words);
+    EXPECT_EQ(0, result.Status);
+    EXPECT_NE(std::string::npos, result.Stdout.find(" That's all for KALVO! ")) << "run " << run;
+  }
+
+  WriteFileBytes(own + "/VUDORER2.EXE", "");
+  fs::last_write_time(own + "/VUDORER2.EXE", fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+  ProgramResult first = RunInstalled(program, own, words);
+  EXPECT_EQ(0, first.Status);
+  EXPECT_NE(std::string::npos, first.Stdout.find(" That's all for KALVO! "));
+  ProgramResult second = RunInstalled(program, own, words);
+  EXPECT_EQ(0, second.Status);
+  EXPECT_EQ("", second.Stdout);
+  EXPECT_EQ(program_time, fs::last_write_time(scratch / "bin/VUDORER2.EXE"));
+}
+
+}  // namespace
+}  // namespace kalvo::testing
