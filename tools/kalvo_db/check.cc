@@ -150,8 +150,12 @@ void CheckLines(std::string_view path, const std::vector<LineBuffer>& lines, std
     previous = &line;
 
     if (IsHeaderMark(line)) {
-      report("a '!' line after the first event line is no header: the program reads it as an event line, "
-             "and it matches no date");
+      std::string_view month = Columns(line, 2, 2), day = Columns(line, 4, 2);
+      bool matches = text.size() >= 10 && DateProblem(line).empty() &&
+                     !(FormOf(month[0], month[1]) == PairForm::Wildcard && FormOf(day[0], day[1]) == PairForm::Wildcard);
+      report(std::string("a '!' line after the first event line is no header: the program reads it as an event line") +
+             (matches ? ", and lists it in whichever section is current on the days its columns 2-5 name"
+                      : ", and it matches no date"));
       continue;
     }
     bool continuation = before != nullptr && line.Chars[9] == 'C' && Columns(line, 1, 9) == Columns(*before, 1, 9);

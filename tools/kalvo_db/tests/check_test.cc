@@ -69,7 +69,10 @@ const BadFileCase kBadFiles[] = {
      "a line of May in KALVO.JAN: the program reads this file only for days of January, so the line is never "
      "listed (it belongs in KALVO.MAY"},
     {"HeaderAfterEvent", "KALVO.OWN", CrLfLines({"!Own", "S0101     New year", "!Late title"}) + kClosing, 3,
-     "a '!' line after the first event line is no header"},
+     "a '!' line after the first event line is no header: the program reads it as an event line, and it matches "
+     "no date"},
+    {"DatedHeaderAfterEvent", "KALVO.OWN", CrLfLines({"S0101     New year", "!0102     Listed"}) + kClosing, 2,
+     "and lists it in whichever section is current on the days its columns 2-5 name"},
     {"CtrlZBeforeEnd", "KALVO.OWN", CrLfLines({"!Own", "S0101     New year"}) + kClosing + "\x1A" +
      CrLfLines({"S0102     Lost"}), 5, "a Ctrl-Z before the end of the file"},
     {"UnknownType", "KALVO.OWN", CrLfLines({"b03141950 Sister born"}) + kClosing, 1,
