@@ -119,6 +119,7 @@ std::array<char, 9> MonthFileNameFor(int month) {
 bool OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected, bool sharing_available,
                     system::ConsoleOut& out) {
   events.MonthFileName = MonthFileNameFor(selected.Month);
+  events.MonthTextEnd = nullptr;  // a buffer read before belongs to another opening
   std::string_view month_name(events.MonthFileName.data(), events.MonthFileName.size());
   if (OpenEventFile(events.MonthFile, month_name, sharing_available) != 0) {
     system::Write(out, " **ERROR** Missing \"");
