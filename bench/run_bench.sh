@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# How fast the listing of one day is, against what bounds it and against what users would pick
+# instead, on generated month files of 1,000 / 100,000 / 1,000,000 entries (warm page cache).
+#
+#   bench/run_bench.sh [--program build/VUDORER2.EXE] [--baseline OTHER_BUILD] [--sizes "1000 100000 1000000"]
+#                      [--runs 7] [--peer-runs 3] [--work /tmp/kalvo-bench] [--no-callgrind] [--no-record]
+#
+# Every time is the median of several runs of the whole process, timed from this shell with
+# $EPOCHREALTIME (no fork for the clock itself), after one warm-up run that fills the page cache.
+# The listing's output goes through a pipe (`| cat`), as it does when a user pages or filters it.
+# Peak memory is GNU time's maximum resident set size. The callgrind figure (instructions per
+# input line at N = 100,000) is what to compare on a noisy machine: it does not move from run
+# to run. Results are printed and written to bench/RESULTS.md (unless --no-record).
+#
+# Peers (skipped, with a note, when not installed):
+#   BSD calendar: apt-get install calendar   (older Debian releases: bsdmainutils)
+#   remind:       apt-get install remind
+#   gcal:         apt-get install gcal
+#   GNU time:     apt-get install time       (installed by this script when missing and root)
+#   valgrind:     apt-get install valgrind
+set -euo pipefail
+export LC_ALL=C
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+program=$root/build/VUDORER2.EXE
+baseline=
+sizes="1000 100000 1000000"
+runs=7
+peer_runs=3
+work=${TMPDIR:-/tmp}/kalvo-bench
+callgrind=1
+record=1
+seed=1
+while (($#)); do
+  case $1 in
+    --program) program=$2; shift 2 ;;
+    --baseline) baseline=$2; shift 2 ;;
+    --sizes) sizes=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --peer-runs) peer_runs=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    --no-callgrind) callgrind=0; shift ;;
+    --no-record) record=0; shift ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+[[ -x $program ]] || { echo "no program at $program: build it first (cmake -S . -B build && cmake --build build)" >&2; exit 2; }
+if [[ ! -x /usr/bin/time ]]; then
+  if [[ $(id -u) == 0 ]] && command -v apt-get >/dev/null; then apt-get install -y time >/dev/null 2>&1 || true; fi
+fi
+[[ -x /usr/bin/time ]] || echo "note: GNU time missing (apt-get install time): no peak memory figures" >&2
+
+year=$(date +%Y)
+notes=()
+have() { command -v "$1" >/dev/null 2>&1; }
+have calendar || notes+=("BSD calendar not installed (apt-get install calendar): skipped")
+have remind || notes+=("remind not installed (apt-get install remind): skipped")
+have gcal || notes+=("gcal not installed (apt-get install gcal): skipped")
+
+# The commands, each run as one process tree whose standard output goes to /dev/null. `wrap`
+# goes in front of the tool itself (GNU time, for the peak memory of that process alone).
+wrap=()
+listing() { KALVO=$1 "${wrap[@]}" "$program" 1216 NOPAUSE NOCOLOR | cat; }
+listing_baseline() { KALVO=$1 "${wrap[@]}" "$baseline" 1216 NOPAUSE NOCOLOR | cat; }
+startup() { KALVO=$root/data "${wrap[@]}" "$program" NOPAUSE NOCOLOR; }
+startup_baseline() { KALVO=$root/data "${wrap[@]}" "$baseline" NOPAUSE NOCOLOR; }
+cat_file() { "${wrap[@]}" cat "$1/KALVO.DEC"; }
+cat_small() { "${wrap[@]}" cat "$root/data/KALVO.OWN"; }
+# GNU grep stops at the first match when its output is /dev/null: its count goes through a pipe.
+grep_day() { "${wrap[@]}" grep -c '^.1216' "$1/KALVO.DEC" | cat; }
+# The listing's own acceptance for a date word, as one expression: the same count as the listing.
+readonly kDayPattern='^[BRS](12(16|00|[ ?][ ?])|(00|[ ?][ ?])16)....[^1-7]'
+grep_exact() { "${wrap[@]}" grep -chE "$kDayPattern" "$1/KALVO.DEC" "$1/KALVO.OWN" | awk '{n += $1} END {print n}'; }
+awk_exact() { "${wrap[@]}" awk -v re="$kDayPattern" '$0 ~ re {n++} END {print n + 0}' "$1/KALVO.DEC" "$1/KALVO.OWN"; }
+calendar_day() { "${wrap[@]}" calendar -f "$1/../calendar/calendar" -t "${year}1216" -A 0 -B 0; }
+remind_day() { "${wrap[@]}" remind -q -r "$1/../remind/reminders.rem" "$year-12-16"; }
+gcal_day() { "${wrap[@]}" gcal -f "$1/../gcal/dates.rc" -c -x "%${year}1216"; }
+
+# The median of `runs` timed runs, in milliseconds, after one warm-up run.
+median_ms() {
+  local n=$1; shift
+  "$@" >/dev/null 2>&1 || true
+  local samples=() i t0 t1
+  for ((i = 0; i < n; i++)); do
+    t0=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1 || true
+    t1=$EPOCHREALTIME
+    samples+=($(( ${t1/./} - ${t0/./} )))
+  done
+  printf '%s\n' "${samples[@]}" | sort -n |
+    awk '{a[NR] = $1} END {m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; printf "%.2f", m / 1000}'
+}
+
+# Peak resident memory in KiB of the tool in one run of a command above (0 without GNU time).
+peak_file=$(mktemp)
+trap 'rm -f "$peak_file"' EXIT
+peak_kib() {
+  [[ -x /usr/bin/time ]] || { echo 0; return; }
+  wrap=(/usr/bin/time -f '%M' -o "$peak_file")
+  "$@" >/dev/null 2>&1 || true
+  wrap=()
+  tail -1 "$peak_file"
+}
+
+# How many entries each tool lists for 16 December.
+count_listing() {
+  listing "$1" | tr -d '\r' | sed -n '/Important Birthdays on/,$p' | grep -cE '^(In |   |Today - )' || true
+}
+count_calendar() { calendar_day "$1" | grep -c . || true; }
+count_remind() { remind_day "$1" | grep -c . | awk '{print $1 - 1}'; }  # less its title line
+count_gcal() { gcal_day "$1" | grep -c ': ' || true; }
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+
+mkdir -p "$work"
+table=()
+checks=()
+declare -A listing_ms listing_peak
+for n in $sizes; do
+  dir=$work/n$n
+  if [[ ! -f $dir/kalvo/KALVO.DEC || ! -f $dir/gcal/dates.rc ]]; then
+    echo "generating $n entries in $dir" >&2
+    python3 "$here/gen_events.py" --entries "$n" --seed "$seed" --out "$dir"
+  fi
+  data=$dir/kalvo
+  bytes=$(stat -c %s "$data/KALVO.DEC")
+  lines=$(( $(wc -l <"$data/KALVO.DEC") + $(wc -l <"$data/KALVO.OWN") ))
+  r=$runs
+  ((n <= 100000)) && r=$((runs * 3))
+  echo "N = $n ($bytes bytes, $lines lines): timing" >&2
+
+  expected=$(cat "$dir/expected")
+  got=$(count_listing "$data")
+  ms=$(median_ms "$r" listing "$data"); listing_ms[$n]=$ms
+  pk=$(peak_kib listing "$data"); listing_peak[$n]=$pk
+  cat_ms=$(median_ms "$r" cat_file "$data")
+  grep_ms=$(median_ms "$r" grep_day "$data")
+  table+=("| $n | listing (this build) | $ms | 1.00 | $(ratio "$ms" "$cat_ms") | $(ratio "$ms" "$grep_ms") | $pk | $got |")
+  if [[ -n $baseline ]]; then
+    bms=$(median_ms "$r" listing_baseline "$data")
+    table+=("| $n | listing (baseline build) | $bms | $(ratio "$bms" "$ms") | $(ratio "$bms" "$cat_ms") | $(ratio "$bms" "$grep_ms") | $(peak_kib listing_baseline "$data") | - |")
+  fi
+  table+=("| $n | cat to /dev/null | $cat_ms | $(ratio "$cat_ms" "$ms") | 1.00 | $(ratio "$cat_ms" "$grep_ms") | $(peak_kib cat_file "$data") | - |")
+  table+=("| $n | grep -c '^.1216' | $grep_ms | $(ratio "$grep_ms" "$ms") | $(ratio "$grep_ms" "$cat_ms") | 1.00 | $(peak_kib grep_day "$data") | $(grep_day "$data") (date columns only) |")
+  c=$(grep_exact "$data"); e_ms=$(median_ms "$r" grep_exact "$data")
+  table+=("| $n | grep -cE, the listing's own rule | $e_ms | $(ratio "$e_ms" "$ms") | $(ratio "$e_ms" "$cat_ms") | $(ratio "$e_ms" "$grep_ms") | $(peak_kib grep_exact "$data") | $c |")
+  checks+=("N=$n grep -E: $c"); [[ $c == "$expected" ]] || checks+=("MISMATCH: grep -E found $c, expected $expected")
+  c=$(awk_exact "$data"); a_ms=$(median_ms "$r" awk_exact "$data")
+  table+=("| $n | awk, the same rule | $a_ms | $(ratio "$a_ms" "$ms") | $(ratio "$a_ms" "$cat_ms") | $(ratio "$a_ms" "$grep_ms") | $(peak_kib awk_exact "$data") | $c |")
+  [[ $c == "$expected" ]] || checks+=("MISMATCH: awk found $c, expected $expected")
+  pr=$peer_runs
+  ((n <= 100000)) && pr=$((peer_runs * 3))
+  for peer in calendar remind gcal; do
+    have "$peer" || continue
+    c=$(count_$peer "$data")
+    p_ms=$(median_ms "$pr" "${peer}_day" "$data")
+    table+=("| $n | $peer | $p_ms | $(ratio "$p_ms" "$ms") | $(ratio "$p_ms" "$cat_ms") | $(ratio "$p_ms" "$grep_ms") | $(peak_kib "${peer}_day" "$data") | $c |")
+    [[ $c == "$expected" ]] || checks+=("MISMATCH: $peer found $c, expected $expected")
+  done
+  checks+=("N=$n listing: $got, expected (generator): $expected")
+  [[ $got == "$expected" ]] || checks+=("MISMATCH: the listing found $got, expected $expected")
+done
+
+# Start-up: the bundled database, against cat of one small file.
+echo "start-up" >&2
+s_ms=$(median_ms $((runs * 20)) startup)
+c_ms=$(median_ms $((runs * 20)) cat_small)
+startup_rows=("| listing of today, bundled database | $s_ms | $(ratio "$s_ms" "$c_ms") | $(peak_kib startup) |")
+if [[ -n $baseline ]]; then
+  b_ms=$(median_ms $((runs * 20)) startup_baseline)
+  startup_rows+=("| the same, baseline build | $b_ms | $(ratio "$b_ms" "$c_ms") | $(peak_kib startup_baseline) |")
+fi
+startup_rows+=("| cat data/KALVO.OWN | $c_ms | 1.00 | $(peak_kib cat_small) |")
+
+# Instructions per input line, which a busy machine does not move.
+cg_rows=()
+if ((callgrind)) && have valgrind && [[ -d $work/n100000 ]]; then
+  echo "callgrind" >&2
+  lines=$(( $(wc -l <"$work/n100000/kalvo/KALVO.DEC") + $(wc -l <"$work/n100000/kalvo/KALVO.OWN") ))
+  ir() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p'; }
+  for which in program baseline; do
+    bin=${!which}
+    [[ -n $bin ]] || continue
+    total=$(KALVO=$work/n100000/kalvo ir "$bin" 1216 NOPAUSE NOCOLOR)
+    start=$(KALVO=$root/data ir "$bin" NOPAUSE NOCOLOR)
+    cg_rows+=("| $which | $total | $(awk -v t="$total" -v l="$lines" 'BEGIN {printf "%.1f", t / l}') | $start |")
+  done
+fi
+
+# The goal's tests, from the largest and the two largest sizes.
+verdicts=()
+largest=${sizes##* }
+if [[ -n ${listing_ms[1000000]:-} && -n ${listing_ms[100000]:-} ]]; then
+  verdicts+=("time for 1,000,000 / time for 100,000: $(ratio "${listing_ms[1000000]}" "${listing_ms[100000]}") (linear: at most 11)")
+fi
+first=${sizes%% *}
+if [[ -n ${listing_peak[$first]:-} && -n ${listing_peak[$largest]:-} ]]; then
+  verdicts+=("peak memory at N=$largest / at N=$first: $(ratio "${listing_peak[$largest]}" "${listing_peak[$first]}") (${listing_peak[$largest]} KiB; goal: within 10 % and under 3072 KiB)")
+fi
+
+machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr)"
+report() {
+  echo "# Benchmark results"
+  echo
+  echo "Recorded by \`bench/run_bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $machine."
+  echo "Program: \`${program#$root/}\`$([[ -n $baseline ]] && echo ", baseline: \`$baseline\`"). Medians of $runs runs (3x as many at N <= 100,000; peers $peer_runs / $((peer_runs * 3))), warm page cache, whole processes timed from the shell."
+  echo
+  echo "## Listing 16 December (\`1216 NOPAUSE NOCOLOR\`, output through a pipe)"
+  echo
+  echo "| N | command | median ms | / listing | / cat | / grep | peak KiB | entries found |"
+  echo "|---|---|---|---|---|---|---|---|"
+  printf '%s\n' "${table[@]}"
+  echo
+  echo "## Start-up"
+  echo
+  echo "| command | median ms | / cat | peak KiB |"
+  echo "|---|---|---|---|"
+  printf '%s\n' "${startup_rows[@]}"
+  if ((${#cg_rows[@]})); then
+    echo
+    echo "## Instructions (callgrind), N = 100,000"
+    echo
+    echo "| build | instructions | per input line | start-up on the bundled database |"
+    echo "|---|---|---|---|"
+    printf '%s\n' "${cg_rows[@]}"
+  fi
+  echo
+  echo "## Checks"
+  echo
+  printf -- '- %s\n' "${verdicts[@]}" "${checks[@]}" ${notes[@]+"${notes[@]}"}
+}
+report
+if ((record)); then report >"$here/RESULTS.md"; echo "written to bench/RESULTS.md" >&2; fi
+if printf '%s\n' "${checks[@]}" | grep -q MISMATCH; then exit 1; fi
