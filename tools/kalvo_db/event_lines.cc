@@ -168,7 +168,7 @@ std::vector<std::string> FormatEntry(const NewEntry& entry) {
   std::vector<std::string> lines;
   for (const std::string& text : entry.Texts) {
     for (const std::string& piece : PiecesOf(text)) {
-      lines.push_back(columns + (lines.empty() ? ' ' : 'C') + piece);
+      lines.push_back(columns + (lines.empty() ? entry.Flag : 'C') + piece);
     }
   }
   return lines;

@@ -71,6 +71,7 @@ struct NewEntry {
   std::string Date;                  // four characters
   std::string Year = "    ";         // four characters
   std::vector<std::string> Texts;    // the text, then the texts of its continuation lines
+  char Flag = ' ';                   // column 10 of the first line: blank, or a weekday '1'..'7'
 };
 // The lines of an entry; a text too wide for one line goes on in continuation lines.
 std::vector<std::string> FormatEntry(const NewEntry& entry);

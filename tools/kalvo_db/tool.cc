@@ -51,7 +51,7 @@ constexpr std::string_view kFixHelp =
     "Exit status: 0 done, 1 a file left alone, 2 a file could not be read or written.\n";
 
 constexpr std::string_view kAddHelp =
-    "Usage: kalvo-db add FILE TYPE MMDD [YEAR] TEXT...\n"
+    "Usage: kalvo-db add [--weekday N] FILE TYPE MMDD [YEAR] TEXT...\n"
     "Inserts one line at its sorted place in FILE, which is created with a header line and the closing\n"
     "lines when it does not exist; the rest of the file is put in canonical form as fix does, and the old\n"
     "file is kept as FILE.bak.\n"
@@ -59,6 +59,8 @@ constexpr std::string_view kAddHelp =
     "  MMDD   month and day: 1216; ?? for every month (??16) or every day of the month (12\?\?)\n"
     "  YEAR   four characters: 1874, or 18?? when the last digits are not known; optional\n"
     "  TEXT   the words of the text, joined by blanks; put -- before a text that starts like a year\n"
+    "  --weekday N   a weekday line, listed only on that weekday (1 Sunday .. 7 Saturday) and only for\n"
+    "                today's date: \"add --weekday 2 KALVO.OWN R 12?? Team meeting\" is every Monday in December\n"
     "A text too wide for one line goes on in continuation lines.\n"
     "Exit status: 0 added, 2 bad arguments or a file that cannot be read or written.\n";
 
@@ -304,9 +306,11 @@ bool ReadYearArgument(const std::string& arg, std::string& year) {
 
 int Add(const std::vector<std::string>& args, ToolOutput& output) {
   std::vector<std::string> words;
+  std::string weekday;
   bool text_only = false;  // after --, every word belongs to the text
   bool year_ends = false;  // a -- stands where the year could
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (!text_only && IsHelp(arg)) {
       output.Out += kAddHelp;
       return static_cast<int>(ToolStatus::Clean);
@@ -314,6 +318,11 @@ int Add(const std::vector<std::string>& args, ToolOutput& output) {
     if (!text_only && arg == "--") {
       text_only = true;
       year_ends = words.size() == 3;
+      continue;
+    }
+    if (!text_only && words.size() < 3 && (arg == "--weekday" || arg.rfind("--weekday=", 0) == 0)) {
+      if (arg == "--weekday" && i + 1 >= args.size()) return UsageError(output, "add", "--weekday needs a day 1..7");
+      weekday = arg == "--weekday" ? args[++i] : arg.substr(10);
       continue;
     }
     if (!text_only && words.size() < 3 && arg.size() > 1 && arg[0] == '-') {
@@ -344,6 +353,12 @@ int Add(const std::vector<std::string>& args, ToolOutput& output) {
     }
   }
   entry.Texts.push_back(text);
+  if (!weekday.empty()) {
+    if (weekday.size() != 1 || weekday[0] < '1' || weekday[0] > '7') {
+      return UsageError(output, "add", "--weekday must be 1 (Sunday) .. 7 (Saturday), not \"" + weekday + "\"");
+    }
+    entry.Flag = weekday[0];
+  }
   int file_month = MonthOfFileName(path);
   int line_month = FormOf(entry.Date[0], entry.Date[1]) == PairForm::Number ? std::stoi(entry.Date.substr(0, 2)) : 0;
   if (file_month != 0 && line_month != 0 && line_month != file_month) {
@@ -359,6 +374,10 @@ int Add(const std::vector<std::string>& args, ToolOutput& output) {
   if (!LoadForRewrite(path, true, file, output, status)) return status;
   std::string before = CanonicalBytes(file.Parts);
   std::vector<std::string> lines = FormatEntry(entry);
+  // A continuation line has no weekday of its own and would be listed on every day of the entry.
+  if (entry.Flag != ' ' && lines.size() > 1) {
+    return UsageError(output, "add", "a weekday line must fit on one line: the TEXT may be 245 characters at most");
+  }
   EventFileParts parts = file.Parts;
   for (const std::string& line : lines) parts.Events.push_back(line);
   std::string bytes = CanonicalBytes(parts);

@@ -79,6 +79,17 @@ TEST(Add, ADoubleDashKeepsAYearLikeWordInTheText) {
   EXPECT_NE(std::string::npos, bytes.find("\r\nS01021999 2000 people came\r\n"));
 }
 
+TEST(Add, AWeekdayLineGetsItsDayInColumnTen) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  WriteFileBytes(path, CrLfLines({"R12       Buy gifts", "R12161991 Dentist at ten"}) + kClosing);
+  testing::ToolRun run = RunTool({"add", "--weekday", "2", path, "R", "12  ", "Team", "meeting", "at", "nine"});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_EQ(CrLfLines({"R12       Buy gifts", "R12      2Team meeting at nine", "R12161991 Dentist at ten"}) + kClosing,
+            ReadFileBytes(path));
+  EXPECT_EQ(0, RunTool({"check", path}).Status);
+}
+
 TEST(Add, PutsAFileInCanonicalFormAndSaysWhatElseChanged) {
   TempDir dir;
   std::string path = dir / "KALVO.OWN";
@@ -110,6 +121,9 @@ const BadAddCase kBadAdds[] = {
     {"BothWildcards", {"R", "????", "Rent"}, "KALVO.OWN", "wildcards for both month and day"},
     {"NoText", {"B", "0314"}, "KALVO.OWN", "add needs FILE TYPE MMDD and a TEXT"},
     {"LineEndInText", {"B", "0314", "Sister\r\nS0101"}, "KALVO.OWN", "control character"},
+    {"NoSuchWeekday", {"--weekday=8", "R", "12??", "Meeting"}, "KALVO.OWN", "--weekday must be 1 (Sunday) .. 7"},
+    {"WeekdayTooWide", {"--weekday=2", "R", "12??", std::string(250, 'x')}, "KALVO.OWN",
+     "a weekday line must fit on one line"},
     {"OtherMonthInMonthFile", {"S", "0512", "Spring"}, "KALVO.JAN",
      "the program reads KALVO.JAN only for days of January; a line of May belongs in KALVO.MAY or KALVO.OWN"},
 };

@@ -51,7 +51,7 @@ const HelpCase kHelpCases[] = {
     {"ToolShort", {"-h"}, "Usage: kalvo-db COMMAND"},
     {"Check", {"check", "--help"}, "Usage: kalvo-db check FILE..."},
     {"Fix", {"fix", "--help"}, "Usage: kalvo-db fix [--dry-run] FILE..."},
-    {"Add", {"add", "--help"}, "Usage: kalvo-db add FILE TYPE MMDD [YEAR] TEXT..."},
+    {"Add", {"add", "--help"}, "Usage: kalvo-db add [--weekday N] FILE TYPE MMDD [YEAR] TEXT..."},
     {"Import", {"import", "--help"}, "Usage: kalvo-db import FILE... --into DIR"},
 };
 
