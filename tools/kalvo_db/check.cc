@@ -42,8 +42,6 @@ std::string Named(int number, const LineBuffer& line) {
   return "line " + std::to_string(number) + " \"" + shown + "\"";
 }
 
-std::string NumberText(std::string_view pair) { return std::string(pair); }
-
 // Why a month or day pair that is no number and no wildcard matches nothing.
 std::string BadPairReason(std::string_view what, std::string_view pair) {
   bool wild0 = pair[0] == ' ' || pair[0] == '?';
@@ -53,8 +51,8 @@ std::string BadPairReason(std::string_view what, std::string_view pair) {
   std::string reason = std::string(what) + " " + Quoted(pair);
   if ((wild0 && digit1) || (digit0 && wild1)) {
     char digit = digit0 ? pair[0] : pair[1];
-    return reason + " is no wildcard: a blank or '?' beside a digit matches nothing (write \"0" + digit +
-           "\" for the " + digit + (what == "month" ? "th month" : "th") + ")";
+    return reason + " is no wildcard: a blank or '?' beside a digit matches nothing (a single digit is written \"0" +
+           digit + "\")";
   }
   return reason + " is neither two digits nor a wildcard";
 }
@@ -69,11 +67,11 @@ std::string DateProblem(const LineBuffer& line) {
   if (month_form == PairForm::Bad) reasons.push_back(BadPairReason("month", month));
   if (day_form == PairForm::Bad) reasons.push_back(BadPairReason("day", day));
   if (month_form == PairForm::Number && (month_number < 1 || month_number > 12)) {
-    reasons.push_back("there is no month " + NumberText(month));
+    reasons.push_back("there is no month " + std::string(month));
   }
-  if (day_form == PairForm::Number && day_number > 31) reasons.push_back("there is no day " + NumberText(day));
+  if (day_form == PairForm::Number && day_number > 31) reasons.push_back("there is no day " + std::string(day));
   if (reasons.empty() && month_number >= 1 && month_number <= 12 && day_number > DaysIn(month_number)) {
-    reasons.push_back(std::string(calendar::MonthNames[month_number]) + " has no day " + NumberText(day));
+    reasons.push_back(std::string(calendar::MonthNames[month_number]) + " has no day " + std::string(day));
   }
   std::string joined;
   for (const std::string& reason : reasons) joined += (joined.empty() ? "" : "; ") + reason;

@@ -49,7 +49,7 @@ const BadFileCase kBadFiles[] = {
     {"OneClosingLine", "KALVO.OWN", CrLfLines({"B03131950 Cousin born", "B03141950 Sister born", "zzzzzzzzzz"}), 3,
      "line 2 \"B03141950 Sister born\" is not listed when this file is read alone or ends last"},
     {"BlankBesideDigit", "KALVO.OWN", CrLfLines({"B03 51950 Sister born"}) + kClosing, 1,
-     "day \" 5\" is no wildcard: a blank or '?' beside a digit matches nothing (write \"05\""},
+     "day \" 5\" is no wildcard: a blank or '?' beside a digit matches nothing (a single digit is written \"05\")"},
     {"QuestionBesideDigit", "KALVO.OWN", CrLfLines({"R1?05     Call her"}) + kClosing, 1,
      "month \"1?\" is no wildcard"},
     {"Letters", "KALVO.OWN", CrLfLines({"R03ab     Call her"}) + kClosing, 1,
