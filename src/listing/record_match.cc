@@ -52,15 +52,15 @@ namespace {
 // Steps 1 to 4 of the examination on columns 1-10 of a record (column c is columns[c - 1]):
 // folds the wildcards in place, tells in exact whether the record is of the run's own date, and
 // says whether it belongs to the day. Nearly every record of a large file ends here.
-// Written without early exits: on a large file the day test is the hot spot, and its outcomes
-// (which day a record has) are as random as the file.
+// On a large file the day test is the hot spot. Only the rare wildcard takes a branch; the date
+// tests are combined without early exits, as which day a record has is as random as the file.
 inline bool DayColumnsMatch(const calendar::SelectedDate& selected, char* columns, bool& exact) {
   auto pair = [columns](int first) {
     return static_cast<unsigned>(static_cast<unsigned char>(columns[first - 1])) << 8 |
            static_cast<unsigned char>(columns[first]);
   };
   auto fold = [columns](int first) {
-    if (IsWildcard(columns[first - 1]) & IsWildcard(columns[first])) {
+    if (IsWildcard(columns[first - 1]) && IsWildcard(columns[first])) {
       columns[first - 1] = '0';
       columns[first] = '0';
     }
@@ -74,10 +74,10 @@ inline bool DayColumnsMatch(const calendar::SelectedDate& selected, char* column
   bool this_day = day == (static_cast<unsigned>(key[2]) << 8 | static_cast<unsigned>(key[3]));
   bool any_month = month == kZeros, any_day = day == kZeros;
   bool same_day = this_month & this_day;
-  exact = same_day && selected.YearText.size() == 4 && std::memcmp(columns + 5, selected.YearText.data(), 4) == 0;
-  // The key of a real date holds no "00", so this is the same day, this day of any month, or
-  // any day of this month, but never any day of any month.
-  return (this_month | any_month) & (this_day | any_day) & !(any_month & any_day);
+  exact = same_day && selected.YearText.size() == 4 &&
+          std::memcmp(columns + 5, selected.YearText.data(), 4) == 0;
+  // The same day, this day of any month, or any day of this month.
+  return same_day | (this_day & any_month) | (this_month & any_day);
 }
 
 bool BelongsToDay(const ListingContext& context, events::LineBuffer& line) {
