@@ -168,3 +168,31 @@ TEST(Check, ADoubleDashEndsTheOptions) {
 
 }  // namespace
 }  // namespace kalvo::db
+
+namespace kalvo::db {
+namespace {
+
+// The text layer keeps 79 characters of a name: a longer path is read from its bytes by the same
+// rules, and gives the same findings.
+TEST(Check, APathTooLongForTheTextLayerGivesTheSameFindings) {
+  TempDir dir;
+  std::string deep = dir / (std::string(60, 'd') + "/" + std::string(60, 'e') + "/KALVO.OWN");
+  ASSERT_FALSE(FitsStreamName(deep));
+  std::string bytes = CrLfLines({"S0315     Ides", "", "S0314     Pi day", "R1?05     Call her"});
+  WriteFileBytes(deep, bytes);
+  WriteFileBytes(dir / "KALVO.OWN", bytes);
+  testing::ToolRun near = RunTool({"check", dir / "KALVO.OWN"});
+  testing::ToolRun far = RunTool({"check", deep});
+  EXPECT_EQ(1, far.Status);
+  std::vector<std::string> near_warnings = LinesWith(near.Out, ": warning: ");
+  std::vector<std::string> far_warnings = LinesWith(far.Out, ": warning: ");
+  ASSERT_EQ(5u, far_warnings.size()) << far.Out;
+  ASSERT_EQ(near_warnings.size(), far_warnings.size());
+  for (std::size_t i = 0; i < far_warnings.size(); ++i) {
+    EXPECT_EQ(near_warnings[i].substr(near_warnings[i].find(':', dir.Path.size())),
+              far_warnings[i].substr(far_warnings[i].find(':', deep.size() - 10)));
+  }
+}
+
+}  // namespace
+}  // namespace kalvo::db
