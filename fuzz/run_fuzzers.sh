@@ -101,6 +101,7 @@ fuzz_target() {
   mkdir -p "$corpus" "$artifacts"
   if [ -d "fuzz/regressions/$target" ]; then regressions=("$PWD/fuzz/regressions/$target"); fi
   local options=(-timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/")
+  if [ -f "fuzz/$target.dict" ]; then options+=(-dict="$PWD/fuzz/$target.dict"); fi
   start=$(date +%s)
   if [ "$seconds" -eq 0 ]; then
     "$build/fuzz/fuzz_$target" "${options[@]}" -runs=0 "$seeds/$target" "${regressions[@]}" >"$log" 2>&1 || status=1
