@@ -21,21 +21,24 @@ inline constexpr MergeKey EndKey = {'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z', 'z',
 inline constexpr MergeKey kBlankKey = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 inline constexpr std::size_t kEventBufferSize = 16384;
 
-// Merge order: true when key a sorts before key b or equals it, by unsigned codes left to right.
-inline bool KeyAtMost(const MergeKey& a, const MergeKey& b) {
-  std::uint64_t head_a = 0, head_b = 0;  // the first eight characters as numbers in their order
-  std::memcpy(&head_a, a.data(), sizeof head_a);
-  std::memcpy(&head_b, b.data(), sizeof head_b);
+// Merge order: true when the key at a (ten characters) sorts before the key at b or equals it,
+// by unsigned codes left to right: the first eight and the last two as numbers in their order.
+inline bool KeyAtMost(const char* a, const char* b) {
+  std::uint64_t head_a = 0, head_b = 0;
+  std::uint16_t tail_a = 0, tail_b = 0;
+  std::memcpy(&head_a, a, sizeof head_a);
+  std::memcpy(&head_b, b, sizeof head_b);
+  std::memcpy(&tail_a, a + 8, sizeof tail_a);
+  std::memcpy(&tail_b, b + 8, sizeof tail_b);
   if constexpr (std::endian::native == std::endian::little) {
     head_a = __builtin_bswap64(head_a);
     head_b = __builtin_bswap64(head_b);
+    tail_a = __builtin_bswap16(tail_a);
+    tail_b = __builtin_bswap16(tail_b);
   }
-  if (head_a != head_b) return head_a < head_b;
-  auto tail = [](const MergeKey& key) {
-    return static_cast<unsigned char>(key[8]) << 8 | static_cast<unsigned char>(key[9]);
-  };
-  return tail(a) <= tail(b);
+  return head_a != head_b ? head_a < head_b : tail_a <= tail_b;
 }
+inline bool KeyAtMost(const MergeKey& a, const MergeKey& b) { return KeyAtMost(a.data(), b.data()); }
 
 // What the event files keep for the whole run: one instance, owned by the run sequence.
 struct EventsState {
@@ -68,15 +71,16 @@ void NextRecord(EventsState& events);
 const char* MonthTextEnd(EventsState& events);
 
 // Passes in one go over the month lines that NextRecord would deliver one after another and the
-// listing would turn away on their key columns alone: `turned_away(columns)` gets a copy of
-// columns 1-10, folds them as the examination does, and says whether the record is refused. A line is passed over
+// listing would turn away on their key columns alone: `turned_away(columns)` reads columns 1-10
+// of a line where they lie and says whether the record is refused. A line is passed over
 // only when it wins the comparison, it and the next line hold 10 to 255 characters, and the next
 // line with its CR, LF and one more byte lies in the buffer before any Ctrl-Z, so that no refill,
 // no end of file and no look at the own file can happen on the way. Afterwards MonthLine,
 // MonthKey and the stream stand where the single steps would leave them, and CurrentLine holds
-// the last line passed over with its folded columns; what the single steps would have left past
-// both the tenth position and the length of these two lines is not written, as nothing ever
-// reads there (keys and tests stop at ten, copies and prints at the length). Returns how many.
+// the last line passed over as it was delivered (its examination is the caller's to apply).
+// What the single steps would have left past both the tenth position and the length of these
+// two lines is not written, as nothing ever reads there (keys and tests stop at ten, copies and
+// prints at the length). Returns how many lines it passed over.
 template <typename TurnedAway>
 std::size_t PassOverMonthLines(EventsState& events, TurnedAway turned_away) {
   constexpr std::size_t kKeyWidth = 10;
@@ -88,11 +92,11 @@ std::size_t PassOverMonthLines(EventsState& events, TurnedAway turned_away) {
   const char* next = stream.Buffer + stream.Position;  // where the line after it starts
   const char* last = nullptr;
   std::size_t last_length = 0;
-  MergeKey columns;
   std::size_t passed = 0;
-  while (next != end && KeyAtMost(events.MonthKey, events.OwnKey)) {
-    std::memcpy(columns.data(), ahead, kKeyWidth);
-    if (!turned_away(columns)) break;
+  // The look-ahead's key is its first ten characters while the pass lasts; MonthKey gets the
+  // last one at the end.
+  while (next != end && KeyAtMost(ahead, events.OwnKey.data())) {
+    if (!turned_away(ahead)) break;
     const auto* cr = static_cast<const char*>(std::memchr(next, '\r', static_cast<std::size_t>(end - next)));
     if (cr == nullptr) break;
     auto length = static_cast<std::size_t>(cr - next);
@@ -104,19 +108,16 @@ std::size_t PassOverMonthLines(EventsState& events, TurnedAway turned_away) {
     last_length = ahead_length;
     ahead = next;
     ahead_length = length;
-    std::memcpy(events.MonthKey.data(), next, kKeyWidth);
     next = after;
     ++passed;
   }
   if (passed == 0) return 0;
   LineBuffer& current = events.CurrentLine;  // first, while `last` may still be MonthLine itself
   CopyPositions(current.Chars.data(), last, last_length);
-  std::memcpy(columns.data(), last, kKeyWidth);
-  turned_away(columns);  // folds them again: keeping each line's fold costs more than redoing one
-  std::memcpy(current.Chars.data(), columns.data(), kKeyWidth);
   current.Length = static_cast<std::uint8_t>(last_length);
   CopyPositions(events.MonthLine.Chars.data(), ahead, ahead_length);
   events.MonthLine.Length = static_cast<std::uint8_t>(ahead_length);
+  std::memcpy(events.MonthKey.data(), ahead, kKeyWidth);
   stream.Position = static_cast<std::uint16_t>(next - stream.Buffer);
   return passed;
 }

@@ -49,39 +49,47 @@ void OpenSection(const ListingContext& context, ListSection section) {
 
 namespace {
 
-// Steps 1 to 4 of the examination on columns 1-10 of a record (column c is columns[c - 1]):
-// folds the wildcards in place, tells in exact whether the record is of the run's own date, and
-// says whether it belongs to the day. Nearly every record of a large file ends here.
-// On a large file the day test is the hot spot. Only the rare wildcard takes a branch; the date
-// tests are combined without early exits, as which day a record has is as random as the file.
-inline bool DayColumnsMatch(const calendar::SelectedDate& selected, char* columns, bool& exact) {
-  auto pair = [columns](int first) {
-    return static_cast<unsigned>(static_cast<unsigned char>(columns[first - 1])) << 8 |
-           static_cast<unsigned char>(columns[first]);
-  };
-  auto fold = [columns](int first) {
-    if (IsWildcard(columns[first - 1]) && IsWildcard(columns[first])) {
-      columns[first - 1] = '0';
-      columns[first] = '0';
-    }
-  };
-  fold(2);
-  fold(4);
-  constexpr unsigned kZeros = '0' << 8 | '0';
-  const char* key = selected.Key.data();
-  unsigned month = pair(2), day = pair(4);
-  bool this_month = month == (static_cast<unsigned>(key[0]) << 8 | static_cast<unsigned>(key[1]));
-  bool this_day = day == (static_cast<unsigned>(key[2]) << 8 | static_cast<unsigned>(key[3]));
-  bool any_month = month == kZeros, any_day = day == kZeros;
-  bool same_day = this_month & this_day;
-  exact = same_day && selected.YearText.size() == 4 &&
-          std::memcmp(columns + 5, selected.YearText.data(), 4) == 0;
-  // The same day, this day of any month, or any day of this month.
-  return same_day | (this_day & any_month) | (this_month & any_day);
+constexpr unsigned kZeros = '0' << 8 | '0';
+
+// Columns first and first + 1 as one number, read as the wildcard fold leaves them.
+unsigned FoldedPair(const char* columns, int first) {
+  char high = columns[first - 1], low = columns[first];
+  if (IsWildcard(high) && IsWildcard(low)) return kZeros;
+  return static_cast<unsigned>(static_cast<unsigned char>(high)) << 8 | static_cast<unsigned char>(low);
 }
 
+// Steps 3 and 4 on the folded month and day: whether the record belongs to the day, and in
+// same_day whether it has the day's own month and day. On a large file this is the hot spot:
+// the tests are combined without early exits, as which day a record has is as random as the file.
+bool MatchesDay(const calendar::SelectedDate& selected, unsigned month, unsigned day, bool& same_day) {
+  const char* key = selected.Key.data();
+  bool this_month = month == (static_cast<unsigned>(key[0]) << 8 | static_cast<unsigned>(key[1]));
+  bool this_day = day == (static_cast<unsigned>(key[2]) << 8 | static_cast<unsigned>(key[3]));
+  same_day = this_month & this_day;
+  // The same day, this day of any month, or any day of this month.
+  return same_day | (this_day & (month == kZeros)) | (this_month & (day == kZeros));
+}
+
+// Whether the record with columns 1-10 at columns is turned away by steps 1 to 4, which are not
+// applied: the merge asks this of lines still in its buffer.
+bool TurnedAway(const calendar::SelectedDate& selected, const char* columns) {
+  bool same_day = false;
+  return !MatchesDay(selected, FoldedPair(columns, 2), FoldedPair(columns, 4), same_day);
+}
+
+// Steps 1 to 4 of the examination: folds the wildcards of columns 2-5 in place, sets ExactMatch
+// and says whether the record belongs to the day. Nearly every record of a large file ends here.
 bool BelongsToDay(const ListingContext& context, events::LineBuffer& line) {
-  return DayColumnsMatch(context.Calendar.Selected, line.Chars.data(), context.Listing.ExactMatch);
+  const calendar::SelectedDate& selected = context.Calendar.Selected;
+  char* columns = line.Chars.data();
+  unsigned month = FoldedPair(columns, 2), day = FoldedPair(columns, 4);
+  if (month == kZeros) std::memcpy(columns + 1, "00", 2);  // "00" stays "00"
+  if (day == kZeros) std::memcpy(columns + 3, "00", 2);
+  bool same_day = false;
+  bool belongs = MatchesDay(selected, month, day, same_day);
+  context.Listing.ExactMatch = same_day && selected.YearText.size() == 4 &&
+                               std::memcmp(columns + 5, selected.YearText.data(), 4) == 0;
+  return belongs;
 }
 
 // Steps 5 on, for a record that belongs to the day.
@@ -148,18 +156,16 @@ void ListDay(const ListingContext& context, events::EventsState& events) {
   WriteSectionHeader(context, " Important Birthdays on ", kYellowOnBlack);
   if (selected.Month == 12 && selected.Day == 15) system::WriteLine(context.Out, kDecember15Line);
 
-  auto turned_away = [&selected](events::MergeKey& columns) {
-    bool exact = false;
-    return !DayColumnsMatch(selected, columns.data(), exact);
-  };
+  auto turned_away = [&selected](const char* columns) { return TurnedAway(selected, columns); };
   // The first record is examined even when the stream is already at its end; the one delivered
   // by the call that ends it never is.
   events::NextRecord(events);
   do {
     ExamineRecord(context, events.CurrentLine);
-    // A record turned away on its date columns changes nothing but the line buffers and
-    // ExactMatch, so a run of them in the month buffer is passed over at once.
-    if (events::PassOverMonthLines(events, turned_away) != 0) context.Listing.ExactMatch = false;
+    // A record turned away on its date columns changes nothing but its line buffers and
+    // ExactMatch, so a run of them in the month buffer is passed over at once; the last one is
+    // left in CurrentLine as it was delivered, and its examination's first steps follow here.
+    if (events::PassOverMonthLines(events, turned_away) != 0) BelongsToDay(context, events.CurrentLine);
     events::NextRecord(events);
   } while (!events.EndOfData);
 }
