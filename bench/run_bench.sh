@@ -6,9 +6,12 @@
 #                      [--runs 7] [--peer-runs 3] [--work /tmp/kalvo-bench] [--no-callgrind] [--no-record]
 #
 # Every time is the median of several runs of the whole process, timed from this shell with
-# $EPOCHREALTIME (no fork for the clock itself), after one warm-up run that fills the page cache.
+# $EPOCHREALTIME (no fork for the clock itself), after one warm-up run that fills the page cache;
+# the listing, cat, grep and awk of one size run in turn, so that a drifting load slows them alike,
+# and each peer runs in turn with the listing, whose time beside it gives the peer's ratio.
 # The listing's output goes through a pipe (`| cat`), as it does when a user pages or filters it.
-# Peak memory is GNU time's maximum resident set size. The callgrind figure (instructions per
+# Peak memory is GNU time's maximum resident set size of the tool's own process (the median of
+# five runs for the listing, cat, grep and start-up; one run for the others). The callgrind figure (instructions per
 # input line at N = 100,000) is what to compare on a noisy machine: it does not move from run
 # to run. Results are printed and written to bench/RESULTS.md (unless --no-record).
 #
@@ -77,19 +80,32 @@ calendar_day() { "${wrap[@]}" calendar -f "$1/../calendar/calendar" -t "${year}1
 remind_day() { "${wrap[@]}" remind -q -r "$1/../remind/reminders.rem" "$year-12-16"; }
 gcal_day() { "${wrap[@]}" gcal -f "$1/../gcal/dates.rc" -c -x "%${year}1216"; }
 
-# The median of `runs` timed runs, in milliseconds, after one warm-up run.
-median_ms() {
-  local n=$1; shift
-  "$@" >/dev/null 2>&1 || true
-  local samples=() i t0 t1
-  for ((i = 0; i < n; i++)); do
-    t0=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1 || true
-    t1=$EPOCHREALTIME
-    samples+=($(( ${t1/./} - ${t0/./} )))
-  done
-  printf '%s\n' "${samples[@]}" | sort -n |
+# The median of microsecond samples, in milliseconds.
+middle() {
+  printf '%s\n' "$@" | sort -n |
     awk '{a[NR] = $1} END {m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; printf "%.2f", m / 1000}'
+}
+
+# Times the commands in turn (A B C A B C ...), so that a machine whose load drifts slows them
+# alike and their ratios hold; the median of each goes to med[command].
+declare -A med
+medians() {
+  local n=$1 arg=$2; shift 2
+  local -A samples=()
+  local f i t0 t1
+  for f in "$@"; do "$f" "$arg" >/dev/null 2>&1 || true; done
+  for ((i = 0; i < n; i++)); do
+    for f in "$@"; do
+      t0=$EPOCHREALTIME
+      "$f" "$arg" >/dev/null 2>&1 || true
+      t1=$EPOCHREALTIME
+      samples[$f]+="$(( ${t1/./} - ${t0/./} )) "
+    done
+  done
+  for f in "$@"; do
+    # shellcheck disable=SC2086
+    med[$f]=$(middle ${samples[$f]})
+  done
 }
 
 # Peak resident memory in KiB of the tool in one run of a command above (0 without GNU time).
@@ -101,6 +117,13 @@ peak_kib() {
   "$@" >/dev/null 2>&1 || true
   wrap=()
   tail -1 "$peak_file"
+}
+
+# The median of five such peaks: a resident set size moves by a few pages from run to run.
+peak_kib_median() {
+  local samples=() i
+  for ((i = 0; i < 5; i++)); do samples+=("$(peak_kib "$@")"); done
+  printf '%s\n' "${samples[@]}" | sort -n | sed -n 3p
 }
 
 # How many entries each tool lists for 16 December.
@@ -132,21 +155,24 @@ for n in $sizes; do
 
   expected=$(cat "$dir/expected")
   got=$(count_listing "$data")
-  ms=$(median_ms "$r" listing "$data"); listing_ms[$n]=$ms
-  pk=$(peak_kib listing "$data"); listing_peak[$n]=$pk
-  cat_ms=$(median_ms "$r" cat_file "$data")
-  grep_ms=$(median_ms "$r" grep_day "$data")
+  group=(listing cat_file grep_day grep_exact awk_exact)
+  [[ -n $baseline ]] && group+=(listing_baseline)
+  medians "$r" "$data" "${group[@]}"
+  ms=${med[listing]}; listing_ms[$n]=$ms
+  pk=$(peak_kib_median listing "$data"); listing_peak[$n]=$pk
+  cat_ms=${med[cat_file]}
+  grep_ms=${med[grep_day]}
   table+=("| $n | listing (this build) | $ms | 1.00 | $(ratio "$ms" "$cat_ms") | $(ratio "$ms" "$grep_ms") | $pk | $got |")
   if [[ -n $baseline ]]; then
-    bms=$(median_ms "$r" listing_baseline "$data")
-    table+=("| $n | listing (baseline build) | $bms | $(ratio "$bms" "$ms") | $(ratio "$bms" "$cat_ms") | $(ratio "$bms" "$grep_ms") | $(peak_kib listing_baseline "$data") | - |")
+    bms=${med[listing_baseline]}
+    table+=("| $n | listing (baseline build) | $bms | $(ratio "$bms" "$ms") | $(ratio "$bms" "$cat_ms") | $(ratio "$bms" "$grep_ms") | $(peak_kib_median listing_baseline "$data") | - |")
   fi
-  table+=("| $n | cat to /dev/null | $cat_ms | $(ratio "$cat_ms" "$ms") | 1.00 | $(ratio "$cat_ms" "$grep_ms") | $(peak_kib cat_file "$data") | - |")
-  table+=("| $n | grep -c '^.1216' | $grep_ms | $(ratio "$grep_ms" "$ms") | $(ratio "$grep_ms" "$cat_ms") | 1.00 | $(peak_kib grep_day "$data") | $(grep_day "$data") (date columns only) |")
-  c=$(grep_exact "$data"); e_ms=$(median_ms "$r" grep_exact "$data")
+  table+=("| $n | cat to /dev/null | $cat_ms | $(ratio "$cat_ms" "$ms") | 1.00 | $(ratio "$cat_ms" "$grep_ms") | $(peak_kib_median cat_file "$data") | - |")
+  table+=("| $n | grep -c '^.1216' | $grep_ms | $(ratio "$grep_ms" "$ms") | $(ratio "$grep_ms" "$cat_ms") | 1.00 | $(peak_kib_median grep_day "$data") | $(grep_day "$data") (date columns only) |")
+  c=$(grep_exact "$data"); e_ms=${med[grep_exact]}
   table+=("| $n | grep -cE, the listing's own rule | $e_ms | $(ratio "$e_ms" "$ms") | $(ratio "$e_ms" "$cat_ms") | $(ratio "$e_ms" "$grep_ms") | $(peak_kib grep_exact "$data") | $c |")
   checks+=("N=$n grep -E: $c"); [[ $c == "$expected" ]] || checks+=("MISMATCH: grep -E found $c, expected $expected")
-  c=$(awk_exact "$data"); a_ms=$(median_ms "$r" awk_exact "$data")
+  c=$(awk_exact "$data"); a_ms=${med[awk_exact]}
   table+=("| $n | awk, the same rule | $a_ms | $(ratio "$a_ms" "$ms") | $(ratio "$a_ms" "$cat_ms") | $(ratio "$a_ms" "$grep_ms") | $(peak_kib awk_exact "$data") | $c |")
   [[ $c == "$expected" ]] || checks+=("MISMATCH: awk found $c, expected $expected")
   pr=$peer_runs
@@ -154,8 +180,10 @@ for n in $sizes; do
   for peer in calendar remind gcal; do
     have "$peer" || continue
     c=$(count_$peer "$data")
-    p_ms=$(median_ms "$pr" "${peer}_day" "$data")
-    table+=("| $n | $peer | $p_ms | $(ratio "$p_ms" "$ms") | $(ratio "$p_ms" "$cat_ms") | $(ratio "$p_ms" "$grep_ms") | $(peak_kib "${peer}_day" "$data") | $c |")
+    # In turn with the listing again, whose time beside it gives the ratio.
+    medians "$pr" "$data" "${peer}_day" listing
+    p_ms=${med[${peer}_day]}
+    table+=("| $n | $peer | $p_ms | $(ratio "$p_ms" "${med[listing]}") | $(ratio "$p_ms" "$cat_ms") | $(ratio "$p_ms" "$grep_ms") | $(peak_kib "${peer}_day" "$data") | $c |")
     [[ $c == "$expected" ]] || checks+=("MISMATCH: $peer found $c, expected $expected")
   done
   checks+=("N=$n listing: $got, expected (generator): $expected")
@@ -164,14 +192,17 @@ done
 
 # Start-up: the bundled database, against cat of one small file.
 echo "start-up" >&2
-s_ms=$(median_ms $((runs * 20)) startup)
-c_ms=$(median_ms $((runs * 20)) cat_small)
-startup_rows=("| listing of today, bundled database | $s_ms | $(ratio "$s_ms" "$c_ms") | $(peak_kib startup) |")
+group=(startup cat_small)
+[[ -n $baseline ]] && group+=(startup_baseline)
+medians $((runs * 20)) "" "${group[@]}"
+s_ms=${med[startup]}
+c_ms=${med[cat_small]}
+startup_rows=("| listing of today, bundled database | $s_ms | $(ratio "$s_ms" "$c_ms") | $(peak_kib_median startup) |")
 if [[ -n $baseline ]]; then
-  b_ms=$(median_ms $((runs * 20)) startup_baseline)
-  startup_rows+=("| the same, baseline build | $b_ms | $(ratio "$b_ms" "$c_ms") | $(peak_kib startup_baseline) |")
+  b_ms=${med[startup_baseline]}
+  startup_rows+=("| the same, baseline build | $b_ms | $(ratio "$b_ms" "$c_ms") | $(peak_kib_median startup_baseline) |")
 fi
-startup_rows+=("| cat data/KALVO.OWN | $c_ms | 1.00 | $(peak_kib cat_small) |")
+startup_rows+=("| cat data/KALVO.OWN | $c_ms | 1.00 | $(peak_kib_median cat_small) |")
 
 # Instructions per input line, which a busy machine does not move.
 cg_rows=()
@@ -204,6 +235,7 @@ report() {
   echo "# Benchmark results"
   echo
   echo "Recorded by \`bench/run_bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $machine."
+  echo "Tree: commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)$(git -C "$root" diff --quiet HEAD -- src CMakeLists.txt 2>/dev/null || echo ' with local changes')."
   echo "Program: \`${program#$root/}\`$([[ -n $baseline ]] && echo ", baseline: \`$baseline\`"). Medians of $runs runs (3x as many at N <= 100,000; peers $peer_runs / $((peer_runs * 3))), warm page cache, whole processes timed from the shell."
   echo
   echo "## Listing 16 December (\`1216 NOPAUSE NOCOLOR\`, output through a pipe)"
