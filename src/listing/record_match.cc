@@ -51,34 +51,42 @@ namespace {
 
 constexpr unsigned kZeros = '0' << 8 | '0';
 
+// Two characters as one number, so that a month or a day is compared at once.
+unsigned Pair(char high, char low) {
+  return static_cast<unsigned>(static_cast<unsigned char>(high)) << 8 | static_cast<unsigned char>(low);
+}
+
 // Columns first and first + 1 as one number, read as the wildcard fold leaves them.
 unsigned FoldedPair(const char* columns, int first) {
   char high = columns[first - 1], low = columns[first];
   if (IsWildcard(high) && IsWildcard(low)) return kZeros;
-  return static_cast<unsigned>(static_cast<unsigned char>(high)) << 8 | static_cast<unsigned char>(low);
+  return Pair(high, low);
 }
 
-// Steps 3 and 4 on the folded month and day: whether the record belongs to the day, and in
-// same_day whether it has the day's own month and day. On a large file this is the hot spot:
-// the tests are combined without early exits, as which day a record has is as random as the file.
+// The date tests on the folded month and day: whether the record belongs to the day, and in
+// same_day whether it has the day's own month and day. They are combined without early exits,
+// as which of them holds is as random as the file.
 bool MatchesDay(const calendar::SelectedDate& selected, unsigned month, unsigned day, bool& same_day) {
   const char* key = selected.Key.data();
-  bool this_month = month == (static_cast<unsigned>(key[0]) << 8 | static_cast<unsigned>(key[1]));
-  bool this_day = day == (static_cast<unsigned>(key[2]) << 8 | static_cast<unsigned>(key[3]));
+  bool this_month = month == Pair(key[0], key[1]);
+  bool this_day = day == Pair(key[2], key[3]);
   same_day = this_month & this_day;
   // The same day, this day of any month, or any day of this month.
   return same_day | (this_day & (month == kZeros)) | (this_month & (day == kZeros));
 }
 
-// Whether the record with columns 1-10 at columns is turned away by steps 1 to 4, which are not
-// applied: the merge asks this of lines still in its buffer.
+// Whether the record with columns 1-10 at columns is turned away by the fold and the date tests,
+// without applying the fold: the merge asks this of lines still in its buffer.
 bool TurnedAway(const calendar::SelectedDate& selected, const char* columns) {
+  unsigned day = FoldedPair(columns, 4);
+  // Nearly every line of a large file has another day, and that alone turns it away.
+  if (day != Pair(selected.Key[2], selected.Key[3]) && day != kZeros) return true;
   bool same_day = false;
-  return !MatchesDay(selected, FoldedPair(columns, 2), FoldedPair(columns, 4), same_day);
+  return !MatchesDay(selected, FoldedPair(columns, 2), day, same_day);
 }
 
-// Steps 1 to 4 of the examination: folds the wildcards of columns 2-5 in place, sets ExactMatch
-// and says whether the record belongs to the day. Nearly every record of a large file ends here.
+// The start of the examination: folds the wildcards of columns 2-5 in place, sets ExactMatch and
+// says whether the record belongs to the day. Nearly every record of a large file ends here.
 bool BelongsToDay(const ListingContext& context, events::LineBuffer& line) {
   const calendar::SelectedDate& selected = context.Calendar.Selected;
   char* columns = line.Chars.data();
@@ -92,7 +100,7 @@ bool BelongsToDay(const ListingContext& context, events::LineBuffer& line) {
   return belongs;
 }
 
-// Steps 5 on, for a record that belongs to the day.
+// The rest of the examination, for a record that belongs to the day.
 void ExamineAccepted(const ListingContext& context, events::LineBuffer& line) {
   ListingState& listing = context.Listing;
 
@@ -164,7 +172,7 @@ void ListDay(const ListingContext& context, events::EventsState& events) {
     ExamineRecord(context, events.CurrentLine);
     // A record turned away on its date columns changes nothing but its line buffers and
     // ExactMatch, so a run of them in the month buffer is passed over at once; the last one is
-    // left in CurrentLine as it was delivered, and its examination's first steps follow here.
+    // left in CurrentLine as it was delivered, and the start of its examination follows here.
     if (events::PassOverMonthLines(events, turned_away) != 0) BelongsToDay(context, events.CurrentLine);
     events::NextRecord(events);
   } while (!events.EndOfData);
