@@ -135,11 +135,16 @@ count_remind() { remind_day "$1" | grep -c . | awk '{print $1 - 1}'; }  # less i
 count_gcal() { gcal_day "$1" | grep -c ': ' || true; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "-"}'; }
+# Each goal: the figure, the bound, and whether it holds.
+verdict() { awk -v f="$2" -v b="$4" -v op="$3" -v what="$1" 'BEGIN {
+  ok = (op == "<=") ? f + 0 <= b + 0 : f + 0 >= b + 0
+  printf "%s: %s (goal %s %s) %s", what, f, op, b, ok ? "holds" : "NOT MET" }'; }
 
 mkdir -p "$work"
 table=()
 checks=()
-declare -A listing_ms listing_peak
+declare -A listing_ms listing_peak listing_cat listing_grep peer_ratio
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for n in $sizes; do
   dir=$work/n$n
   if [[ ! -f $dir/kalvo/KALVO.DEC || ! -f $dir/gcal/dates.rc ]]; then
@@ -162,7 +167,9 @@ for n in $sizes; do
   pk=$(peak_kib_median listing "$data"); listing_peak[$n]=$pk
   cat_ms=${med[cat_file]}
   grep_ms=${med[grep_day]}
-  table+=("| $n | listing (this build) | $ms | 1.00 | $(ratio "$ms" "$cat_ms") | $(ratio "$ms" "$grep_ms") | $pk | $got |")
+  listing_cat[$n]=$(ratio "$ms" "$cat_ms")
+  listing_grep[$n]=$(ratio "$ms" "$grep_ms")
+  table+=("| $n | listing (this build) | $ms | 1.00 | ${listing_cat[$n]} | ${listing_grep[$n]} | $pk | $got |")
   if [[ -n $baseline ]]; then
     bms=${med[listing_baseline]}
     table+=("| $n | listing (baseline build) | $bms | $(ratio "$bms" "$ms") | $(ratio "$bms" "$cat_ms") | $(ratio "$bms" "$grep_ms") | $(peak_kib_median listing_baseline "$data") | - |")
@@ -183,7 +190,8 @@ for n in $sizes; do
     # In turn with the listing again, whose time beside it gives the ratio.
     medians "$pr" "$data" "${peer}_day" listing
     p_ms=${med[${peer}_day]}
-    table+=("| $n | $peer | $p_ms | $(ratio "$p_ms" "${med[listing]}") | $(ratio "$p_ms" "$cat_ms") | $(ratio "$p_ms" "$grep_ms") | $(peak_kib "${peer}_day" "$data") | $c |")
+    peer_ratio[$n:$peer]=$(ratio "$p_ms" "${med[listing]}")
+    table+=("| $n | $peer | $p_ms | ${peer_ratio[$n:$peer]} | $(ratio "$p_ms" "$cat_ms") | $(ratio "$p_ms" "$grep_ms") | $(peak_kib "${peer}_day" "$data") | $c |")
     [[ $c == "$expected" ]] || checks+=("MISMATCH: $peer found $c, expected $expected")
   done
   checks+=("N=$n listing: $got, expected (generator): $expected")
@@ -223,18 +231,33 @@ fi
 verdicts=()
 largest=${sizes##* }
 if [[ -n ${listing_ms[1000000]:-} && -n ${listing_ms[100000]:-} ]]; then
-  verdicts+=("time for 1,000,000 / time for 100,000: $(ratio "${listing_ms[1000000]}" "${listing_ms[100000]}") (linear: at most 11)")
+  verdicts+=("$(verdict "time for 1,000,000 / time for 100,000" "$(ratio "${listing_ms[1000000]}" "${listing_ms[100000]}")" "<=" 11)")
 fi
 first=${sizes%% *}
 if [[ -n ${listing_peak[$first]:-} && -n ${listing_peak[$largest]:-} ]]; then
-  verdicts+=("peak memory at N=$largest / at N=$first: $(ratio "${listing_peak[$largest]}" "${listing_peak[$first]}") (${listing_peak[$largest]} KiB; goal: within 10 % and under 3072 KiB)")
+  verdicts+=("$(verdict "peak memory at N=$largest / at N=$first" "$(ratio "${listing_peak[$largest]}" "${listing_peak[$first]}")" "<=" 1.10)")
+  verdicts+=("$(verdict "peak memory at N=$largest, KiB" "${listing_peak[$largest]}" "<=" 3072)")
 fi
+
+if [[ -n ${listing_cat[$largest]:-} ]]; then
+  verdicts+=("$(verdict "N=$largest: listing / cat of the same file" "${listing_cat[$largest]}" "<=" 4)")
+  verdicts+=("$(verdict "N=$largest: listing / grep -c of the date columns" "${listing_grep[$largest]}" "<=" 1)")
+  fastest=
+  for peer in calendar remind gcal; do
+    r=${peer_ratio[$largest:$peer]:-}
+    [[ -n $r ]] || continue
+    if [[ -z $fastest ]] || awk -v a="$r" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then fastest=$r; fastest_name=$peer; fi
+  done
+  [[ -n $fastest ]] && verdicts+=("$(verdict "N=$largest: fastest peer ($fastest_name) / listing" "$fastest" ">=" 10)")
+fi
+verdicts+=("$(verdict "start-up / cat of a small file" "$(ratio "$s_ms" "$c_ms")" "<=" 1.5)")
 
 machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr)"
 report() {
   echo "# Benchmark results"
   echo
   echo "Recorded by \`bench/run_bench.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $machine."
+  echo "Load average (1, 5, 15 min) at the start: $load_before; at the end: $(cut -d' ' -f1-3 /proc/loadavg)."
   echo "Tree: commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)$(git -C "$root" diff --quiet HEAD -- src CMakeLists.txt 2>/dev/null || echo ' with local changes')."
   echo "Program: \`${program#$root/}\`$([[ -n $baseline ]] && echo ", baseline: \`$baseline\`"). Medians of $runs runs (3x as many at N <= 100,000; peers $peer_runs / $((peer_runs * 3))), warm page cache, whole processes timed from the shell."
   echo
