@@ -10,6 +10,8 @@
 # the listing, cat, grep and awk of one size run in turn, so that a drifting load slows them alike,
 # and each peer runs in turn with the listing, whose time beside it gives the peer's ratio.
 # The listing's output goes through a pipe (`| cat`), as it does when a user pages or filters it.
+# "cpu ms" is the median user + system time of the command's processes, to the millisecond (the listing's includes
+# the cat after it), which a busy machine's waiting leaves out.
 # Peak memory is GNU time's maximum resident set size of the tool's own process (the median of
 # five runs for the listing, cat, grep and start-up; one run for the others). The callgrind figure (instructions per
 # input line at N = 100,000) is what to compare on a noisy machine: it does not move from run
@@ -86,31 +88,56 @@ middle() {
     awk '{a[NR] = $1} END {m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; printf "%.2f", m / 1000}'
 }
 
+# The processor time (user + system, microseconds) that this shell's finished children have
+# used so far, into cpu_now: from the `times` builtin, read back without starting a process
+# (one started here would count itself).
+times_file=$(mktemp)
+to_us() {  # 1m2.345678s -> microseconds, into REPLY
+  local m=${1%%m*} s=${1#*m}
+  s=${s%s}
+  local whole=${s%.*} frac=${s#*.}000000
+  REPLY=$(( (10#$m * 60 + 10#$whole) * 1000000 + 10#${frac:0:6} ))
+}
+children_cpu_us() {
+  times >"$times_file"
+  local shell_line children_line user sys
+  { read -r shell_line; read -r children_line; } <"$times_file"
+  read -r user sys <<<"$children_line"
+  to_us "$user"; cpu_now=$REPLY
+  to_us "$sys"; cpu_now=$((cpu_now + REPLY))
+}
+
 # Times the commands in turn (A B C A B C ...), so that a machine whose load drifts slows them
-# alike and their ratios hold; the median of each goes to med[command].
-declare -A med
+# alike and their ratios hold; the median wall time of each goes to med[command], the median
+# processor time of its processes to cpu[command] (which waiting for a busy machine leaves out).
+declare -A med cpu
 medians() {
   local n=$1 arg=$2; shift 2
-  local -A samples=()
-  local f i t0 t1
+  local -A samples=() cpu_samples=()
+  local f i t0 t1 c0 c1
   for f in "$@"; do "$f" "$arg" >/dev/null 2>&1 || true; done
   for ((i = 0; i < n; i++)); do
     for f in "$@"; do
+      children_cpu_us; c0=$cpu_now
       t0=$EPOCHREALTIME
       "$f" "$arg" >/dev/null 2>&1 || true
       t1=$EPOCHREALTIME
+      children_cpu_us; c1=$cpu_now
       samples[$f]+="$(( ${t1/./} - ${t0/./} )) "
+      cpu_samples[$f]+="$((c1 - c0)) "
     done
   done
   for f in "$@"; do
     # shellcheck disable=SC2086
     med[$f]=$(middle ${samples[$f]})
+    # shellcheck disable=SC2086
+    cpu[$f]=$(middle ${cpu_samples[$f]})
   done
 }
 
 # Peak resident memory in KiB of the tool in one run of a command above (0 without GNU time).
 peak_file=$(mktemp)
-trap 'rm -f "$peak_file"' EXIT
+trap 'rm -f "$peak_file" "$times_file"' EXIT
 peak_kib() {
   [[ -x /usr/bin/time ]] || { echo 0; return; }
   wrap=(/usr/bin/time -f '%M' -o "$peak_file")
@@ -143,7 +170,7 @@ verdict() { awk -v f="$2" -v b="$4" -v op="$3" -v what="$1" 'BEGIN {
 mkdir -p "$work"
 table=()
 checks=()
-declare -A listing_ms listing_peak listing_cat listing_grep peer_ratio
+declare -A listing_ms listing_peak listing_cat listing_grep peer_ratio peer_cpu_ratio
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for n in $sizes; do
   dir=$work/n$n
@@ -169,18 +196,18 @@ for n in $sizes; do
   grep_ms=${med[grep_day]}
   listing_cat[$n]=$(ratio "$ms" "$cat_ms")
   listing_grep[$n]=$(ratio "$ms" "$grep_ms")
-  table+=("| $n | listing (this build) | $ms | 1.00 | ${listing_cat[$n]} | ${listing_grep[$n]} | $pk | $got |")
+  table+=("| $n | listing (this build) | $ms | ${cpu[listing]} | 1.00 | ${listing_cat[$n]} | ${listing_grep[$n]} | $pk | $got |")
   if [[ -n $baseline ]]; then
     bms=${med[listing_baseline]}
-    table+=("| $n | listing (baseline build) | $bms | $(ratio "$bms" "$ms") | $(ratio "$bms" "$cat_ms") | $(ratio "$bms" "$grep_ms") | $(peak_kib_median listing_baseline "$data") | - |")
+    table+=("| $n | listing (baseline build) | $bms | ${cpu[listing_baseline]} | $(ratio "$bms" "$ms") | $(ratio "$bms" "$cat_ms") | $(ratio "$bms" "$grep_ms") | $(peak_kib_median listing_baseline "$data") | - |")
   fi
-  table+=("| $n | cat to /dev/null | $cat_ms | $(ratio "$cat_ms" "$ms") | 1.00 | $(ratio "$cat_ms" "$grep_ms") | $(peak_kib_median cat_file "$data") | - |")
-  table+=("| $n | grep -c '^.1216' | $grep_ms | $(ratio "$grep_ms" "$ms") | $(ratio "$grep_ms" "$cat_ms") | 1.00 | $(peak_kib_median grep_day "$data") | $(grep_day "$data") (date columns only) |")
+  table+=("| $n | cat to /dev/null | $cat_ms | ${cpu[cat_file]} | $(ratio "$cat_ms" "$ms") | 1.00 | $(ratio "$cat_ms" "$grep_ms") | $(peak_kib_median cat_file "$data") | - |")
+  table+=("| $n | grep -c '^.1216' | $grep_ms | ${cpu[grep_day]} | $(ratio "$grep_ms" "$ms") | $(ratio "$grep_ms" "$cat_ms") | 1.00 | $(peak_kib_median grep_day "$data") | $(grep_day "$data") (date columns only) |")
   c=$(grep_exact "$data"); e_ms=${med[grep_exact]}
-  table+=("| $n | grep -cE, the listing's own rule | $e_ms | $(ratio "$e_ms" "$ms") | $(ratio "$e_ms" "$cat_ms") | $(ratio "$e_ms" "$grep_ms") | $(peak_kib grep_exact "$data") | $c |")
+  table+=("| $n | grep -cE, the listing's own rule | $e_ms | ${cpu[grep_exact]} | $(ratio "$e_ms" "$ms") | $(ratio "$e_ms" "$cat_ms") | $(ratio "$e_ms" "$grep_ms") | $(peak_kib grep_exact "$data") | $c |")
   checks+=("N=$n grep -E: $c"); [[ $c == "$expected" ]] || checks+=("MISMATCH: grep -E found $c, expected $expected")
   c=$(awk_exact "$data"); a_ms=${med[awk_exact]}
-  table+=("| $n | awk, the same rule | $a_ms | $(ratio "$a_ms" "$ms") | $(ratio "$a_ms" "$cat_ms") | $(ratio "$a_ms" "$grep_ms") | $(peak_kib awk_exact "$data") | $c |")
+  table+=("| $n | awk, the same rule | $a_ms | ${cpu[awk_exact]} | $(ratio "$a_ms" "$ms") | $(ratio "$a_ms" "$cat_ms") | $(ratio "$a_ms" "$grep_ms") | $(peak_kib awk_exact "$data") | $c |")
   [[ $c == "$expected" ]] || checks+=("MISMATCH: awk found $c, expected $expected")
   pr=$peer_runs
   ((n <= 100000)) && pr=$((peer_runs * 3))
@@ -190,8 +217,9 @@ for n in $sizes; do
     # In turn with the listing again, whose time beside it gives the ratio.
     medians "$pr" "$data" "${peer}_day" listing
     p_ms=${med[${peer}_day]}
+    peer_cpu_ratio[$n:$peer]=$(ratio "${cpu[${peer}_day]}" "${cpu[listing]}")
     peer_ratio[$n:$peer]=$(ratio "$p_ms" "${med[listing]}")
-    table+=("| $n | $peer | $p_ms | ${peer_ratio[$n:$peer]} | $(ratio "$p_ms" "$cat_ms") | $(ratio "$p_ms" "$grep_ms") | $(peak_kib "${peer}_day" "$data") | $c |")
+    table+=("| $n | $peer | $p_ms | ${cpu[${peer}_day]} | ${peer_ratio[$n:$peer]} | $(ratio "$p_ms" "$cat_ms") | $(ratio "$p_ms" "$grep_ms") | $(peak_kib "${peer}_day" "$data") | $c |")
     [[ $c == "$expected" ]] || checks+=("MISMATCH: $peer found $c, expected $expected")
   done
   checks+=("N=$n listing: $got, expected (generator): $expected")
@@ -205,12 +233,12 @@ group=(startup cat_small)
 medians $((runs * 20)) "" "${group[@]}"
 s_ms=${med[startup]}
 c_ms=${med[cat_small]}
-startup_rows=("| listing of today, bundled database | $s_ms | $(ratio "$s_ms" "$c_ms") | $(peak_kib_median startup) |")
+startup_rows=("| listing of today, bundled database | $s_ms | ${cpu[startup]} | $(ratio "$s_ms" "$c_ms") | $(peak_kib_median startup) |")
 if [[ -n $baseline ]]; then
   b_ms=${med[startup_baseline]}
-  startup_rows+=("| the same, baseline build | $b_ms | $(ratio "$b_ms" "$c_ms") | $(peak_kib_median startup_baseline) |")
+  startup_rows+=("| the same, baseline build | $b_ms | ${cpu[startup_baseline]} | $(ratio "$b_ms" "$c_ms") | $(peak_kib_median startup_baseline) |")
 fi
-startup_rows+=("| cat data/KALVO.OWN | $c_ms | 1.00 | $(peak_kib_median cat_small) |")
+startup_rows+=("| cat data/KALVO.OWN | $c_ms | ${cpu[cat_small]} | 1.00 | $(peak_kib_median cat_small) |")
 
 # Instructions per input line, which a busy machine does not move.
 cg_rows=()
@@ -248,7 +276,10 @@ if [[ -n ${listing_cat[$largest]:-} ]]; then
     [[ -n $r ]] || continue
     if [[ -z $fastest ]] || awk -v a="$r" -v b="$fastest" 'BEGIN {exit !(a < b)}'; then fastest=$r; fastest_name=$peer; fi
   done
-  [[ -n $fastest ]] && verdicts+=("$(verdict "N=$largest: fastest peer ($fastest_name) / listing" "$fastest" ">=" 10)")
+  if [[ -n $fastest ]]; then
+    verdicts+=("$(verdict "N=$largest: fastest peer ($fastest_name) / listing" "$fastest" ">=" 10)")
+    verdicts+=("$(verdict "N=$largest: the same in processor time" "${peer_cpu_ratio[$largest:$fastest_name]}" ">=" 10)")
+  fi
 fi
 verdicts+=("$(verdict "start-up / cat of a small file" "$(ratio "$s_ms" "$c_ms")" "<=" 1.5)")
 
@@ -263,14 +294,14 @@ report() {
   echo
   echo "## Listing 16 December (\`1216 NOPAUSE NOCOLOR\`, output through a pipe)"
   echo
-  echo "| N | command | median ms | / listing | / cat | / grep | peak KiB | entries found |"
-  echo "|---|---|---|---|---|---|---|---|"
+  echo "| N | command | median ms | cpu ms | / listing | / cat | / grep | peak KiB | entries found |"
+  echo "|---|---|---|---|---|---|---|---|---|"
   printf '%s\n' "${table[@]}"
   echo
   echo "## Start-up"
   echo
-  echo "| command | median ms | / cat | peak KiB |"
-  echo "|---|---|---|---|"
+  echo "| command | median ms | cpu ms | / cat | peak KiB |"
+  echo "|---|---|---|---|---|"
   printf '%s\n' "${startup_rows[@]}"
   if ((${#cg_rows[@]})); then
     echo
