@@ -48,6 +48,9 @@ ProgramResult RunWhole(const ProgramRun& run) {
     ::fcntl(out_pipe[1], F_SETFL, O_NONBLOCK);
     ::fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
   }
+  // The reader goes before the child starts: had the child written first, its bytes would sit in
+  // the pipe and the write would pass.
+  if (run.StdoutPipeClosedEarly) ::close(out_pipe[0]);
 
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
@@ -82,10 +85,7 @@ ProgramResult RunWhole(const ProgramRun& run) {
     ::_exit(127);
   }
   if (run.StdinHeldOpen) ::close(in_pipe[0]);
-  if (run.StdoutPipeClosedEarly) {
-    ::close(out_pipe[0]);  // the reader is gone before the first byte
-    ::close(out_pipe[1]);
-  }
+  if (run.StdoutPipeClosedEarly) ::close(out_pipe[1]);
   if (run.StdoutNonBlocking) ::close(out_pipe[1]);
 
   ProgramResult result;
