@@ -4,7 +4,8 @@
 #
 #   fuzz/run_fuzzers.sh [seconds per target] [workers per target]
 #
-# The targets run one after the other, or all at once when KALVO_FUZZ_PARALLEL=1.
+# The targets run one after the other, or all at once when KALVO_FUZZ_PARALLEL=1; KALVO_FUZZ_TARGETS
+# picks some of them ("listing words").
 # Seconds 0 (the default) is the smoke run CI makes: every seed and every saved reproducer under
 # fuzz/regressions/<target>/ once, no mutation. The corpus each run grows is kept in
 # $KALVO_FUZZ_BUILD/corpus/<target> (default build-fuzz/) and used again by the next run; crashes and
@@ -14,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-0}
 workers=${2:-1}
 build=${KALVO_FUZZ_BUILD:-build-fuzz}
-targets=(line_reading listing words)
+read -r -a targets <<<"${KALVO_FUZZ_TARGETS:-line_reading listing words}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DKALVO_FUZZ=ON -DKALVO_BUILD_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}" >"$build/build.log" 2>&1; then
