@@ -41,7 +41,7 @@ inline constexpr std::uint16_t kNoHandle = 0xFFFF;
 
 // A buffered text stream. The driver bound to it fills the slots; the layer drives it through them.
 struct TextStream {
-  TextStream() = default;
+  TextStream() { Buffer = InlineBuffer.data(); }  // the inline buffer exists by then
   TextStream(const TextStream&) = delete;  // Buffer may point into the record itself
   TextStream& operator=(const TextStream&) = delete;
 
@@ -50,7 +50,7 @@ struct TextStream {
   std::uint16_t BufferSize = 128;
   std::uint16_t Position = 0;  // next byte to take (input) or to put (output)
   std::uint16_t Fill = 0;      // valid bytes in the buffer (input)
-  char* Buffer = InlineBuffer.data();
+  char* Buffer = nullptr;  // the inline buffer, or one the owner installed
   StreamOperation OpenSlot = nullptr;
   StreamOperation TransferSlot = nullptr;
   StreamOperation FlushSlot = nullptr;
