@@ -1,6 +1,9 @@
 #include "events/event_files.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "events/shared_read.h"
 #include "system/fatal.h"
@@ -12,6 +15,7 @@ namespace {
 constexpr std::string_view kOwnFileName = "KALVO.OWN";
 constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kHeaderWidth = 50;
+constexpr std::size_t kWordBytes = 64;
 constexpr std::string_view kHeaderIndent = "                          ";  // as wide as the Searching text
 
 // A read error, also one met by the end-of-file test's refill, ends the run.
@@ -24,6 +28,22 @@ bool AtEnd(TextStream& stream) {
 void ReadChecked(TextStream& stream, LineBuffer& line) {
   ReadLine(stream, line);
   if (stream.IoError != 0) system::FatalErrorReport(stream.IoError);
+}
+
+// The CRs of 64 bytes, bit b for byte b.
+std::uint64_t CrsOf(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  auto part = [&](std::size_t at) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr))));
+  };
+  return part(0) | part(16) << 16 | part(32) << 32 | part(48) << 48;
+#else
+  std::uint64_t crs = 0;
+  for (std::size_t at = 0; at < kWordBytes; ++at) crs |= static_cast<std::uint64_t>(bytes[at] == '\r') << at;
+  return crs;
+#endif
 }
 
 void CopyLine(const LineBuffer& from, LineBuffer& to) {
@@ -120,6 +140,7 @@ bool OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected,
                     system::ConsoleOut& out) {
   events.MonthFileName = MonthFileNameFor(selected.Month);
   events.MonthTextEnd = nullptr;  // a buffer read before belongs to another opening
+  events.MonthCrsMarked = false;
   std::string_view month_name(events.MonthFileName.data(), events.MonthFileName.size());
   if (OpenEventFile(events.MonthFile, month_name, sharing_available) != 0) {
     system::Write(out, " **ERROR** Missing \"");
@@ -193,9 +214,31 @@ const char* MonthTextEnd(EventsState& events) {
   return events.MonthTextEnd;
 }
 
+bool MarkMonthCrs(EventsState& events) {
+  if (events.MonthCrsMarked) return true;
+  TextStream& stream = events.MonthFile;
+  if (stream.BufferSize > kEventBufferSize) return false;
+  const char* text = stream.Buffer;
+  auto stop = static_cast<std::size_t>(MonthTextEnd(events) - text);
+  std::uint64_t* crs = events.MonthCrs.data();
+  std::size_t word = stream.Position / kWordBytes;
+  for (; word < stop / kWordBytes; ++word) crs[word] = CrsOf(text + word * kWordBytes);
+  // The bytes of the last word past the text are not read: they may be gone or after a Ctrl-Z.
+  std::uint64_t last = 0;
+  for (std::size_t at = word * kWordBytes; at < stop; ++at) {
+    last |= static_cast<std::uint64_t>(text[at] == '\r') << (at - word * kWordBytes);
+  }
+  crs[word] = last;
+  crs[word + 1] = 0;  // the pass reads two words past the one that holds a line's start
+  crs[word + 2] = 0;
+  events.MonthCrsMarked = true;
+  return true;
+}
+
 void NextRecord(EventsState& events) {
   if (DeliverMonthLineInBuffer(events)) return;
   events.MonthTextEnd = nullptr;  // the general step may refill the month buffer
+  events.MonthCrsMarked = false;
   if (AtEnd(events.MonthFile)) {
     CopyLine(events.OwnLine, events.CurrentLine);
     AdvanceOwnFile(events);

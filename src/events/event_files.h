@@ -53,6 +53,12 @@ struct EventsState {
   // Where the month buffer's text stops, the first Ctrl-Z after Position or Fill, found once per
   // buffer by the merge's fast step; null whenever a general step may have refilled the buffer.
   const char* MonthTextEnd = nullptr;
+  // The CRs of the month buffer's text from the word holding Position up to MonthTextEnd: bit b
+  // of word w stands for byte 64 w + b of the buffer, and the words past the text are zero.
+  // Marked once per buffer by the pass over turned-away lines; MonthCrsMarked falls with
+  // MonthTextEnd.
+  std::array<std::uint64_t, kEventBufferSize / 64 + 3> MonthCrs{};
+  bool MonthCrsMarked = false;
 };
 
 // The month file's name for a month 1..12: KALVO.JAN .. KALVO.DEC.
@@ -69,6 +75,8 @@ void NextRecord(EventsState& events);
 // Where the month buffer's text stops: the first Ctrl-Z after Position, or Fill. Found once per
 // buffer; NextRecord forgets it whenever its general step may refill.
 const char* MonthTextEnd(EventsState& events);
+// MonthCrs, marked if they are not yet; false when the month buffer is larger than they cover.
+bool MarkMonthCrs(EventsState& events);
 
 // Passes in one go over the month lines that NextRecord would deliver one after another and the
 // listing would turn away on their key columns alone: `turned_away(columns)` reads columns 1-10
@@ -86,7 +94,9 @@ std::size_t PassOverMonthLines(EventsState& events, TurnedAway turned_away) {
   constexpr std::size_t kKeyWidth = 10;
   TextStream& stream = events.MonthFile;
   if (events.MonthLine.Length < kKeyWidth) return 0;
-  const char* end = MonthTextEnd(events);
+  if (!MarkMonthCrs(events)) return 0;
+  const char* end = events.MonthTextEnd;
+  const std::uint64_t* crs = events.MonthCrs.data();
   const char* ahead = events.MonthLine.Chars.data();  // the look-ahead line's text
   std::size_t ahead_length = events.MonthLine.Length;
   const char* next = stream.Buffer + stream.Position;  // where the line after it starts
@@ -97,8 +107,22 @@ std::size_t PassOverMonthLines(EventsState& events, TurnedAway turned_away) {
   // last one at the end.
   while (next != end && KeyAtMost(ahead, events.OwnKey.data())) {
     if (!turned_away(ahead)) break;
-    const auto* cr = static_cast<const char*>(std::memchr(next, '\r', static_cast<std::size_t>(end - next)));
-    if (cr == nullptr) break;
+    // The CRs of the 128 bytes from next, out of the marks: nearly every line ends among them,
+    // and a line that does not is found by a scan.
+    auto at = static_cast<std::size_t>(next - stream.Buffer);
+    const std::uint64_t* word = crs + at / 64;
+    unsigned shift = at % 64;
+    std::uint64_t near = word[0] >> shift | word[1] << 1 << (63 - shift);
+    std::uint64_t far = word[1] >> shift | word[2] << 1 << (63 - shift);
+    std::uint64_t first = near != 0 ? near : far;
+    const char* cr = nullptr;
+    if (first != 0) {
+      // The top bit changes no count of a word with a CR, and spares the test for zero.
+      cr = next + std::countr_zero(first | std::uint64_t{1} << 63) + (near != 0 ? 0 : 64);
+    } else {
+      cr = static_cast<const char*>(std::memchr(next, '\r', static_cast<std::size_t>(end - next)));
+      if (cr == nullptr) break;
+    }
     auto length = static_cast<std::size_t>(cr - next);
     if (length < kKeyWidth || length > events.MonthLine.Chars.size()) break;
     const char* after = cr + 1;

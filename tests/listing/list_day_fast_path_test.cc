@@ -321,6 +321,31 @@ TEST_F(FastPathTest, EveryPlaceOfTheBufferBoundary) {
   }
 }
 
+// Line ends on every byte of the 64-byte words the line ends are looked up in: lines that end
+// in the next word, two words on or further, and a Ctrl-Z or the end of an unended last line,
+// after a buffer full of line ends, on every place of a word.
+TEST_F(FastPathTest, EveryPlaceOfALineEndWord) {
+  std::vector<std::string> rejected;
+  for (std::size_t length : {10, 53, 62, 63, 64, 65, 66, 126, 127, 128, 129, 130, 191, 192, 255}) {
+    rejected.push_back("S12171901 " + std::string(length - 10, 'r'));
+  }
+  std::vector<std::string> lines = rejected;
+  lines.push_back("S12161901 accepted");
+  lines.insert(lines.end(), rejected.rbegin(), rejected.rend());
+  const std::string body = Repeat(lines, 6);  // more than one buffer
+  for (std::size_t pad = 0; pad < 64; ++pad) {
+    SCOPED_TRACE("pad " + std::to_string(pad));
+    Inputs in;
+    const std::string first = Lines({"S12171900 " + std::string(pad, 'p')});
+    in.Month = first + body + kClosing;
+    ExpectSame(in);
+    in.Month = first + body.substr(0, 2000 + pad) + std::string(1, kCtrlZ) + body;
+    ExpectSame(in);
+    in.Month = first + body + "S12171901 no line end";
+    ExpectSame(in);
+  }
+}
+
 // Random files of the kinds of bytes that matter, with and without an own file.
 TEST_F(FastPathTest, RandomFiles) {
   std::mt19937 random(20261216);
