@@ -13,7 +13,7 @@ using kalvo::testing::TempDir;
 using kalvo::testing::WriteFileBytes;
 using testing::RunTool;
 
-const std::string kClosing = "zzzzzzzzzz\r\nzzzzzzzzzz\r\n";
+using testing::kClosing;
 
 TEST(Add, CreatesAMissingFileWithAHeaderAndTheClosingLines) {
   TempDir dir;

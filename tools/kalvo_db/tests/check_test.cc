@@ -14,7 +14,7 @@ using kalvo::testing::WriteFileBytes;
 using testing::LinesWith;
 using testing::RunTool;
 
-const std::string kClosing = "zzzzzzzzzz\r\nzzzzzzzzzz\r\n";
+using testing::kClosing;
 
 // A small bad file, the one finding it must give, and where.
 struct BadFileCase {

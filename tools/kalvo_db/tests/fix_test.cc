@@ -17,7 +17,7 @@ using kalvo::testing::TempDir;
 using kalvo::testing::WriteFileBytes;
 using testing::RunTool;
 
-const std::string kClosing = "zzzzzzzzzz\r\nzzzzzzzzzz\r\n";
+using testing::kClosing;
 
 // A file out of shape and the bytes fix must make of it.
 struct FixCase {

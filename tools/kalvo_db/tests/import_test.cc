@@ -19,7 +19,7 @@ using kalvo::testing::WriteFileBytes;
 using testing::LinesWith;
 using testing::RunTool;
 
-const std::string kClosing = "zzzzzzzzzz\r\nzzzzzzzzzz\r\n";
+using testing::kClosing;
 
 // A calendar file laid out as the Debian package ships them.
 const std::string kSample =

@@ -7,6 +7,9 @@
 
 namespace kalvo::db::testing {
 
+// The two closing lines that end every canonical event file.
+inline const std::string kClosing = "zzzzzzzzzz\r\nzzzzzzzzzz\r\n";
+
 // What one command gave back.
 struct ToolRun {
   int Status = -1;
