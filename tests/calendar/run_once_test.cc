@@ -41,47 +41,45 @@ bool SameTime(const system::FileTime& a, const system::FileTime& b) {
 
 const RunClock kClock = {1991, 12, 16, 1, 10, 30, 45};
 
-TEST(CheckRunOnce, NewDayStampsTheClockWithTheSecondMadeEven) {
-  TempDir dir;
-  EnterDirectory inside(dir.Path);
-  WriteFileBytes(dir / "VUDORER2.EXE", "MZ");
-  SetStamp(dir / "VUDORER2.EXE", {1991, 12, 15, 23, 59, 58});
+// A program file in the current directory with a given stamp.
+class CheckRunOnceTest : public ::testing::Test {
+ protected:
+  void Marker(const system::FileTime& stamp) {
+    WriteFileBytes(marker_, "MZ");
+    SetStamp(marker_, stamp);
+  }
+  TempDir dir_;
+  EnterDirectory inside_{dir_.Path};
+  std::string marker_ = dir_ / "VUDORER2.EXE";
+};
+
+TEST_F(CheckRunOnceTest, NewDayStampsTheClockWithTheSecondMadeEven) {
+  Marker({1991, 12, 15, 23, 59, 58});
   EXPECT_EQ(RunOnceVerdict::GoOn, CheckRunOnce(kClock, {}));
-  EXPECT_TRUE(SameTime({1991, 12, 16, 10, 30, 44}, StampOf(dir / "VUDORER2.EXE")));
+  EXPECT_TRUE(SameTime({1991, 12, 16, 10, 30, 44}, StampOf(marker_)));
 }
 
-TEST(CheckRunOnce, SameDayEndsTheRunAndLeavesTheStamp) {
-  TempDir dir;
-  EnterDirectory inside(dir.Path);
-  WriteFileBytes(dir / "VUDORER2.EXE", "MZ");
-  SetStamp(dir / "VUDORER2.EXE", {1991, 12, 16, 0, 1, 2});
+TEST_F(CheckRunOnceTest, SameDayEndsTheRunAndLeavesTheStamp) {
+  Marker({1991, 12, 16, 0, 1, 2});
   EXPECT_EQ(RunOnceVerdict::AlreadyRanToday, CheckRunOnce(kClock, {}));
-  EXPECT_TRUE(SameTime({1991, 12, 16, 0, 1, 2}, StampOf(dir / "VUDORER2.EXE")));
+  EXPECT_TRUE(SameTime({1991, 12, 16, 0, 1, 2}, StampOf(marker_)));
 }
 
-TEST(CheckRunOnce, LaterDateIsReplacedToo) {
-  TempDir dir;
-  EnterDirectory inside(dir.Path);
-  WriteFileBytes(dir / "VUDORER2.EXE", "MZ");
-  SetStamp(dir / "VUDORER2.EXE", {2030, 1, 1, 12, 0, 0});
+TEST_F(CheckRunOnceTest, LaterDateIsReplacedToo) {
+  Marker({2030, 1, 1, 12, 0, 0});
   EXPECT_EQ(RunOnceVerdict::GoOn, CheckRunOnce(kClock, {}));
-  EXPECT_EQ(1991, StampOf(dir / "VUDORER2.EXE").Year);
+  EXPECT_EQ(1991, StampOf(marker_).Year);
 }
 
-TEST(CheckRunOnce, ReadOnlyProgramFileMakesOnceDoNothing) {
-  TempDir dir;
-  EnterDirectory inside(dir.Path);
-  WriteFileBytes(dir / "VUDORER2.EXE", "MZ");
-  SetStamp(dir / "VUDORER2.EXE", {1991, 12, 16, 0, 1, 2});
-  std::filesystem::permissions(dir / "VUDORER2.EXE", std::filesystem::perms(0444));
+TEST_F(CheckRunOnceTest, ReadOnlyProgramFileMakesOnceDoNothing) {
+  Marker({1991, 12, 16, 0, 1, 2});
+  std::filesystem::permissions(marker_, std::filesystem::perms(0444));
   EXPECT_EQ(RunOnceVerdict::GoOn, CheckRunOnce(kClock, {}));
-  EXPECT_TRUE(SameTime({1991, 12, 16, 0, 1, 2}, StampOf(dir / "VUDORER2.EXE")));
+  EXPECT_TRUE(SameTime({1991, 12, 16, 0, 1, 2}, StampOf(marker_)));
 }
 
-TEST(CheckRunOnce, NoProgramFileMakesOnceDoNothing) {
-  TempDir dir;
-  EnterDirectory inside(dir.Path);
-  EXPECT_EQ(RunOnceVerdict::GoOn, CheckRunOnce(kClock, {dir / "nowhere", ""}));
+TEST_F(CheckRunOnceTest, NoProgramFileMakesOnceDoNothing) {
+  EXPECT_EQ(RunOnceVerdict::GoOn, CheckRunOnce(kClock, {dir_ / "nowhere", ""}));
 }
 
 // Whole runs: the program copied to bin/, a December month file in data/.
