@@ -13,9 +13,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kDatabaseFiles[] = {"KALVO.JAN", "KALVO.FEB", "KALVO.MAR", "KALVO.APR", "KALVO.MAY",
-                                      "KALVO.JUN", "KALVO.JUL", "KALVO.AUG", "KALVO.SEP", "KALVO.OCT",
-                                      "KALVO.NOV", "KALVO.DEC", "KALVO.OWN"};
+const char* const kMonthFiles[] = {"KALVO.JAN", "KALVO.FEB", "KALVO.MAR", "KALVO.APR", "KALVO.MAY", "KALVO.JUN",
+                                   "KALVO.JUL", "KALVO.AUG", "KALVO.SEP", "KALVO.OCT", "KALVO.NOV", "KALVO.DEC"};
+
+// A manual page as installed under a prefix: its /usr/local data directory is the prefix's, as roff spells it.
+std::string ManualPageFor(const std::string& page, const std::string& data_dir) {
+  std::string roff;
+  for (char c : data_dir) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+  std::string text = ReadFileBytes(std::string(SOURCE_DIR) + "/man/" + page);
+  const std::string from = "/usr/local/share/kalvo";
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + roff.size())) {
+    text.replace(at, from.size(), roff);
+  }
+  return text;
+}
+
+// Whether an executable still carries its symbol table or debugging information.
+bool HasSymbols(const std::string& path) {
+  std::string bytes = ReadFileBytes(path);
+  return bytes.find(std::string(".symtab\0", 8)) != std::string::npos ||
+         bytes.find(std::string(".debug_info\0", 12)) != std::string::npos;
+}
 
 // Installs the build tree: with a prefix, and DESTDIR when one is given. The installer's own output.
 std::string Install(const std::string& prefix, const std::string& destdir = "") {
@@ -76,12 +94,19 @@ TEST_P(Installed, ProgramLinkDatabaseAndManualPagesInPlaceAndTheProgramLists) {
   ASSERT_TRUE(fs::is_symlink(root + "/bin/kalvo"));
   EXPECT_EQ("VUDORER2.EXE", fs::read_symlink(root + "/bin/kalvo").string());
   EXPECT_TRUE(fs::is_regular_file(root + "/bin/kalvo-db"));
-  for (const char* name : kDatabaseFiles) {
+  EXPECT_FALSE(HasSymbols(root + "/bin/VUDORER2.EXE"));
+  EXPECT_FALSE(HasSymbols(root + "/bin/kalvo-db"));
+  for (const char* name : kMonthFiles) {
     EXPECT_EQ(ReadFileBytes(std::string(DATA_DIR) + "/" + name), ReadFileBytes(root + "/share/kalvo/" + name)) << name;
   }
-  EXPECT_EQ(ReadFileBytes(std::string(SOURCE_DIR) + "/man/kalvo.1"), ReadFileBytes(root + "/share/man/man1/kalvo.1"));
-  EXPECT_EQ(ReadFileBytes(std::string(SOURCE_DIR) + "/tools/kalvo_db/kalvo-db.1"),
-            ReadFileBytes(root + "/share/man/man1/kalvo-db.1"));
+  std::string sample = ReadFileBytes(std::string(DATA_DIR) + "/KALVO.OWN");
+  EXPECT_EQ(sample, ReadFileBytes(root + "/share/kalvo/KALVO.OWN"));
+  EXPECT_EQ(sample, ReadFileBytes(root + "/share/kalvo/KALVO.OWN.sample"));
+  // The pages name where the database is, not where a staged install put it.
+  std::string data_dir = (GetParam().WithDestDir ? std::string("/usr") : root) + "/share/kalvo";
+  for (const char* page : {"kalvo.1", "kalvo-db.1"}) {
+    EXPECT_EQ(ManualPageFor(page, data_dir), ReadFileBytes(root + "/share/man/man1/" + page)) << page;
+  }
 
   ProgramResult result = RunInstalled(root + "/bin/kalvo", root + "/share/kalvo", {"NOPAUSE", "NOCOLOR", "0101"});
   EXPECT_EQ(0, result.Status);
@@ -95,6 +120,24 @@ TEST_P(Installed, ProgramLinkDatabaseAndManualPagesInPlaceAndTheProgramLists) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, Installed, ::testing::ValuesIn(kInstallCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The build tree's own program keeps what the install strips, or the test above could not fail.
+TEST(InstalledBinaries, AreStrippedOfWhatTheBuildTreeKeeps) { EXPECT_TRUE(HasSymbols(PROGRAM_PATH)); }
+
+// A reinstall brings a new database, and never replaces the personal file its user changed.
+TEST(Reinstall, ReplacesTheMonthFilesAndKeepsAChangedPersonalFile) {
+  TempDir scratch;
+  Install(scratch.Path);
+  std::string data = scratch / "share/kalvo";
+  std::string own = ReadFileBytes(data + "/KALVO.OWN") + "B12241990 Someone of my own born\r\n";
+  WriteFileBytes(data + "/KALVO.OWN", own);
+  WriteFileBytes(data + "/KALVO.JAN", "!an older database\r\n");
+
+  std::string log = Install(scratch.Path);
+  EXPECT_EQ(own, ReadFileBytes(data + "/KALVO.OWN"));
+  EXPECT_NE(std::string::npos, log.find("KALVO.OWN.sample")) << log;
+  EXPECT_EQ(ReadFileBytes(std::string(DATA_DIR) + "/KALVO.JAN"), ReadFileBytes(data + "/KALVO.JAN"));
+}
 
 // The recipe for ONCE beside an installed program file that its user cannot write: a data
 // directory of the user's own, with the database copied in and an empty VUDORER2.EXE as the marker.
