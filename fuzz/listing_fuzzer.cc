@@ -94,7 +94,7 @@ std::string WithoutEscapes(const std::string& output) {
 }
 
 // One run from the banner to the closed event files, as the run sequence makes it; its output.
-std::string Listing(const run::RunOptions& options, const calendar::RunClock& clock,
+std::string Listing(const RunOptions& options, const calendar::RunClock& clock,
                     const std::vector<std::string>& words, bool sharing, bool month_present) {
   system::ConsoleOut out;
   if (system::CreateFile("out", 0x02, out.Fd) != 0) Fail("cannot create the output file");
@@ -104,12 +104,12 @@ std::string Listing(const run::RunOptions& options, const calendar::RunClock& cl
   listing.Page.PageLength = run::PageLengthFor(options);
   run::ShowBanner(options, out);
   // A bad date word ends the run on the help screen there, and a missing month file at the open.
-  if (calendar::ShowRunDate(calendar, options, words, out) == run::ExitCode::Ok) {
+  if (calendar::ShowRunDate(calendar, options, words, out) == ExitCode::Ok) {
     auto events = std::make_unique<events::EventsState>();
     bool opened = events::OpenEventFiles(*events, calendar.Selected, sharing, out);
     if (opened != month_present) Fail(opened ? "a month file that is not there opened" : "a month file did not open");
     if (opened) {
-      events::ShowFileHeaders(*events, calendar.Selected, listing.Page, out);
+      listing::CountOpeningLines(listing.Page, events::ShowFileHeaders(*events, calendar.Selected, out));
       listing::PrintKeyNotice(options, listing.Page, out);
       system::ConsoleIn in;
       if (system::OpenFile("stdin", 0x00, in.Fd) != 0) Fail("cannot open the answers");
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool own_present = mark != std::string_view::npos;
   std::string_view own_bytes = own_present ? rest.substr(mark + kOwnMark.size()) : std::string_view();
 
-  run::RunOptions options;
+  RunOptions options;
   options.NoColor = control[0] & 0x01;
   options.ShowNotice = !(control[0] & 0x02);
   options.Line43 = control[0] & 0x04;
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int month = clock.Month;
   if (!options.UseSystemDate) {
     calendar::DateWordCheck check = calendar::CheckDateWord(word);
-    if (check.Code == run::ExitCode::Ok) month = check.Month;
+    if (check.Code == ExitCode::Ok) month = check.Month;
   }
   std::array<char, 9> name = events::MonthFileNameFor(month);
   fs::path month_path(std::string(name.data(), name.size()));
@@ -178,10 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same run twice: in colour through one driver, with NOCOLOR through the other. Without the
   // escape sequences, and the form feed that stands for the screen clear, the two are the same bytes.
-  run::RunOptions colour = options;
+  RunOptions colour = options;
   colour.NoColor = false;
   std::string coloured = Listing(colour, clock, words, sharing, month_present);
-  run::RunOptions plain = options;
+  RunOptions plain = options;
   plain.NoColor = true;
   std::string uncoloured = Listing(plain, clock, words, !sharing, month_present);
   if (coloured.find('\x1b') == std::string::npos) Fail("a run in colour wrote no escape sequence");

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> words = run::SplitWords(static_cast<int>(args.size()), argv.data());
   CheckWords(std::vector<std::string>(args.begin() + 1, args.end()), words);
 
-  run::RunOptions options;
+  RunOptions options;
   bool help = false;
   for (std::size_t i = 0; i < words.size() && !help; ++i) {
     int index = static_cast<int>(i + 1);
@@ -98,14 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run::ShowBanner(options, out);
     calendar::CalendarState calendar;
     calendar.Clock = {1991, 12, 16, 1, 10, 0, 0};
-    run::ExitCode code = calendar::ShowRunDate(calendar, options, words, out);
+    ExitCode code = calendar::ShowRunDate(calendar, options, words, out);
     if (!options.UseSystemDate) {
       const std::string& word = words[static_cast<std::size_t>(options.DateArgIndex - 1)];
-      if ((code == run::ExitCode::Ok) != ModelAccepts(word)) Fail("the date word's verdict");
+      if ((code == ExitCode::Ok) != ModelAccepts(word)) Fail("the date word's verdict");
       const calendar::SelectedDate& selected = calendar.Selected;
-      if (code == run::ExitCode::Ok && std::string_view(selected.Key.data(), 4) != word) Fail("the key");
+      if (code == ExitCode::Ok && std::string_view(selected.Key.data(), 4) != word) Fail("the key");
       calendar::DateWordCheck check = calendar::CheckDateWord(word);
-      if (code != run::ExitCode::Ok && check.Message.compare(0, word.size() + 2, "\"" + word + "\"") != 0) {
+      if (code != ExitCode::Ok && check.Message.compare(0, word.size() + 2, "\"" + word + "\"") != 0) {
         Fail("the message does not quote the word");
       }
     }
@@ -113,10 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   system::Flush(out);
 
   // The help screen's echo, checked where it is still pending (long echoes are flushed on the way).
-  for (run::ExitCode code : {run::ExitCode::Ok, run::ExitCode::BadDateFormat, run::ExitCode::DataDirFailed}) {
+  for (ExitCode code : {ExitCode::Ok, ExitCode::BadDateFormat, ExitCode::DataDirFailed}) {
     run::WriteHelpScreen(out, words, code, options.NoColor);
     std::string echo;
-    if (code != run::ExitCode::Ok && !words.empty()) {
+    if (code != ExitCode::Ok && !words.empty()) {
       echo = "\r\nParameters from Command Line = \"";
       for (const std::string& word : words) echo += (words.size() >= 2 ? " " : "") + word;
       echo += "\"\r\n";

@@ -3,7 +3,7 @@
 namespace kalvo::calendar {
 
 namespace {
-DateWordCheck Fail(std::string_view word, run::ExitCode code, std::string_view text) {
+DateWordCheck Fail(std::string_view word, ExitCode code, std::string_view text) {
   DateWordCheck check;
   check.Code = code;
   check.Message.append("\"").append(word).append("\"").append(text);
@@ -12,7 +12,6 @@ DateWordCheck Fail(std::string_view word, run::ExitCode code, std::string_view t
 }  // namespace
 
 DateWordCheck CheckDateWord(std::string_view word) {
-  using run::ExitCode;
   if (word.size() != 4) {
     return Fail(word, ExitCode::BadDateFormat, " is not in MMDD month/date format.  Example: Dec. 25 = 1225");
   }
@@ -41,16 +40,16 @@ DateWordCheck CheckDateWord(std::string_view word) {
   return check;
 }
 
-run::ExitCode ApplyDateArgument(std::string_view word, SelectedDate& selected, system::ConsoleOut& out) {
+ExitCode ApplyDateArgument(std::string_view word, SelectedDate& selected, system::ConsoleOut& out) {
   DateWordCheck check = CheckDateWord(word);
-  if (check.Code != run::ExitCode::Ok) {
+  if (check.Code != ExitCode::Ok) {
     system::WriteLine(out, check.Message);
     return check.Code;
   }
   selected.Month = check.Month;
   selected.Day = check.Day;
   selected.Key = {word[0], word[1], word[2], word[3]};
-  return run::ExitCode::Ok;
+  return ExitCode::Ok;
 }
 
 }  // namespace kalvo::calendar

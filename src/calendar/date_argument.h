@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "calendar/run_date.h"
-#include "run/options.h"
+#include "shared/exit_code.h"
 #include "system/console_out.h"
 
 namespace kalvo::calendar {
 
 // The outcome of the tests on one date word.
 struct DateWordCheck {
-  run::ExitCode Code = run::ExitCode::Ok;
+  ExitCode Code = ExitCode::Ok;
   std::string Message;  // the whole message line without its line end; empty when Ok
   std::int16_t Month = 0, Day = 0;
 };
@@ -20,6 +20,6 @@ struct DateWordCheck {
 DateWordCheck CheckDateWord(std::string_view word);
 // Validates the date word: on success sets Month, Day and Key of the selected date and returns Ok;
 // otherwise writes the message line and returns its exit code.
-run::ExitCode ApplyDateArgument(std::string_view word, SelectedDate& selected, system::ConsoleOut& out);
+ExitCode ApplyDateArgument(std::string_view word, SelectedDate& selected, system::ConsoleOut& out);
 
 }  // namespace kalvo::calendar

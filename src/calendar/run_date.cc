@@ -1,7 +1,7 @@
 #include "calendar/run_date.h"
 
 #include "calendar/date_argument.h"
-#include "listing/styling.h"
+#include "system/console_style.h"
 #include "system/clock.h"
 
 namespace kalvo::calendar {
@@ -45,7 +45,7 @@ SelectedDate DateFromClock(const RunClock& clock) {
   return date;
 }
 
-run::ExitCode ShowRunDate(CalendarState& calendar, const run::RunOptions& options,
+ExitCode ShowRunDate(CalendarState& calendar, const RunOptions& options,
                           const std::vector<std::string>& words, system::ConsoleOut& out) {
   const RunClock& clock = calendar.Clock;
   SelectedDate& selected = calendar.Selected;
@@ -61,19 +61,19 @@ run::ExitCode ShowRunDate(CalendarState& calendar, const run::RunOptions& option
     system::WriteLine(out, ClockTimeText(clock.Hour, clock.Minute));
   } else {
     const std::string& word = words[static_cast<std::size_t>(options.DateArgIndex - 1)];
-    run::ExitCode verdict = ApplyDateArgument(word, selected, out);
-    if (verdict != run::ExitCode::Ok) return verdict;
-    listing::WriteStyle(out, options, listing::kWhiteOnRed);
+    ExitCode verdict = ApplyDateArgument(word, selected, out);
+    if (verdict != ExitCode::Ok) return verdict;
+    system::WriteStyle(out, options.NoColor, system::kWhiteOnRed);
     system::Write(out, GreetingFor(clock.Hour, GreetingForm::DateWord));
     system::Write(out, "  Checking for History of ");
     system::Write(out, MonthNames[selected.Month]);
     system::Write(out, " " + std::to_string(selected.Day) + " ");
-    listing::WriteStyle(out, options, listing::kBlackBackground);
+    system::WriteStyle(out, options.NoColor, system::kBlackBackground);
     system::EndLine(out);
   }
-  listing::WriteStyle(out, options, listing::kRedOnBlack);
+  system::WriteStyle(out, options.NoColor, system::kRedOnBlack);
   system::EndLine(out);
-  return run::ExitCode::Ok;
+  return ExitCode::Ok;
 }
 
 }  // namespace kalvo::calendar

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/options.h"
+#include "shared/exit_code.h"
+#include "shared/run_options.h"
 #include "system/console_out.h"
 
 namespace kalvo::calendar {
@@ -51,7 +52,7 @@ std::string ClockTimeText(int hour, int minute);
 SelectedDate DateFromClock(const RunClock& clock);
 // Fixes SelectedDate (validating a date word) and writes the greeting line and the line after
 // it. Returns Ok, or the exit code of a bad date word whose message has been written.
-run::ExitCode ShowRunDate(CalendarState& calendar, const run::RunOptions& options,
+ExitCode ShowRunDate(CalendarState& calendar, const RunOptions& options,
                           const std::vector<std::string>& words, system::ConsoleOut& out);
 
 }  // namespace kalvo::calendar

@@ -1,10 +1,8 @@
 #include "events/event_files.h"
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "events/month_scan.h"
 #include "events/shared_read.h"
 #include "system/fatal.h"
 
@@ -12,10 +10,7 @@ namespace kalvo::events {
 
 namespace {
 
-constexpr std::string_view kOwnFileName = "KALVO.OWN";
-constexpr char kCtrlZ = 0x1A;
 constexpr std::size_t kHeaderWidth = 50;
-constexpr std::size_t kWordBytes = 64;
 constexpr std::string_view kHeaderIndent = "                          ";  // as wide as the Searching text
 
 // A read error, also one met by the end-of-file test's refill, ends the run.
@@ -28,22 +23,6 @@ bool AtEnd(TextStream& stream) {
 void ReadChecked(TextStream& stream, LineBuffer& line) {
   ReadLine(stream, line);
   if (stream.IoError != 0) system::FatalErrorReport(stream.IoError);
-}
-
-// The CRs of 64 bytes, bit b for byte b.
-std::uint64_t CrsOf(const char* bytes) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  auto part = [&](std::size_t at) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr))));
-  };
-  return part(0) | part(16) << 16 | part(32) << 32 | part(48) << 48;
-#else
-  std::uint64_t crs = 0;
-  for (std::size_t at = 0; at < kWordBytes; ++at) crs |= static_cast<std::uint64_t>(bytes[at] == '\r') << at;
-  return crs;
-#endif
 }
 
 void CopyLine(const LineBuffer& from, LineBuffer& to) {
@@ -100,14 +79,15 @@ std::uint16_t OpenEventFile(TextStream& stream, std::string_view name, bool shar
 using Advance = void (*)(EventsState&);
 
 // Shows the leading "!" lines of one file, or its fallback description in their place.
-void ShowHeaderLines(EventsState& events, LineBuffer& line, TextStream& stream, bool& shown, Advance advance,
-                     std::string_view fallback, listing::PageState& page, system::ConsoleOut& out) {
-  if (line.Chars[0] != '!') {
-    listing::CountLines(page, 1);
+// Returns how many lines it wrote.
+std::size_t ShowHeaderLines(EventsState& events, LineBuffer& line, TextStream& stream, bool& shown, Advance advance,
+                            std::string_view fallback, system::ConsoleOut& out) {
+  if (line.Chars[0] != kHeaderMark) {
     system::WriteLine(out, fallback);
-    return;
+    return 1;
   }
-  while (line.Chars[0] == '!') {
+  std::size_t lines = 0;
+  while (line.Chars[0] == kHeaderMark) {
     if (shown) system::Write(out, kHeaderIndent);
     shown = true;
     if (line.Length > 0) {
@@ -116,19 +96,22 @@ void ShowHeaderLines(EventsState& events, LineBuffer& line, TextStream& stream, 
     }
     if (line.Length > kHeaderWidth) line.Length = kHeaderWidth;
     system::WriteLine(out, std::string_view(line.Chars.data(), line.Length));
-    listing::CountLines(page, 1);
+    ++lines;
     bool shown_empty = line.Length == 0;
     advance(events);
     // A last line made only of "!" leaves a stale "!" in position 1 once it has been emptied, and
     // the file at its end never replaces it: an empty header line at the end is the last one.
     if (shown_empty && AtEnd(stream)) break;
   }
+  return lines;
 }
 
 }  // namespace
 
 std::array<char, 9> MonthFileNameFor(int month) {
-  std::array<char, 9> name = {'K', 'A', 'L', 'V', 'O', '.', 'X', 'X', 'X'};
+  static_assert(kMonthFilePrefix.size() + 3 == 9);
+  std::array<char, 9> name{};
+  std::memcpy(name.data(), kMonthFilePrefix.data(), kMonthFilePrefix.size());
   std::string_view month_name = calendar::MonthNames[month];
   name[6] = month_name[0];
   name[7] = static_cast<char>(month_name[1] - 32);
@@ -160,22 +143,21 @@ bool OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected,
   return true;
 }
 
-void ShowFileHeaders(EventsState& events, const calendar::SelectedDate& selected, listing::PageState& page,
-                     system::ConsoleOut& out) {
-  page.LineCount = 6;
+std::size_t ShowFileHeaders(EventsState& events, const calendar::SelectedDate& selected, system::ConsoleOut& out) {
   system::Write(out, " Searching: \"");
   system::Write(out, std::string_view(events.MonthFileName.data(), events.MonthFileName.size()));
   system::Write(out, "\" - ");
   std::string month_fallback = "Basic Historical DataBase for Month of ";
   month_fallback += calendar::MonthNames[selected.Month];
-  ShowHeaderLines(events, events.MonthLine, events.MonthFile, events.MonthHeaderShown, AdvanceMonthFile,
-                  month_fallback, page, out);
+  std::size_t lines = ShowHeaderLines(events, events.MonthLine, events.MonthFile, events.MonthHeaderShown,
+                                      AdvanceMonthFile, month_fallback, out);
   if (events.OwnPresent) {
     system::Write(out, "       Plus \"KALVO.OWN\" - ");
-    ShowHeaderLines(events, events.OwnLine, events.OwnFile, events.OwnHeaderShown, AdvanceOwnFile,
-                    "Personal Birthdays, Reminders & Important Dates", page, out);
+    lines += ShowHeaderLines(events, events.OwnLine, events.OwnFile, events.OwnHeaderShown, AdvanceOwnFile,
+                             "Personal Birthdays, Reminders & Important Dates", out);
   }
   system::EndLine(out);
+  return lines;
 }
 
 // The step that nearly every record of a large month file takes, done on the buffer at once:
@@ -200,38 +182,6 @@ bool DeliverMonthLineInBuffer(EventsState& events) {
   events.MonthLine.Length = static_cast<std::uint8_t>(length);
   stream.Position = static_cast<std::uint16_t>(next - stream.Buffer);
   TakeKey(events.MonthLine, events.MonthKey);
-  return true;
-}
-
-const char* MonthTextEnd(EventsState& events) {
-  if (events.MonthTextEnd == nullptr) {
-    TextStream& stream = events.MonthFile;
-    const char* begin = stream.Buffer + stream.Position;
-    const char* fill = stream.Buffer + stream.Fill;
-    const void* ctrl_z = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(fill - begin));
-    events.MonthTextEnd = ctrl_z != nullptr ? static_cast<const char*>(ctrl_z) : fill;
-  }
-  return events.MonthTextEnd;
-}
-
-bool MarkMonthCrs(EventsState& events) {
-  if (events.MonthCrsMarked) return true;
-  TextStream& stream = events.MonthFile;
-  if (stream.BufferSize > kEventBufferSize) return false;
-  const char* text = stream.Buffer;
-  auto stop = static_cast<std::size_t>(MonthTextEnd(events) - text);
-  std::uint64_t* crs = events.MonthCrs.data();
-  std::size_t word = stream.Position / kWordBytes;
-  for (; word < stop / kWordBytes; ++word) crs[word] = CrsOf(text + word * kWordBytes);
-  // The bytes of the last word past the text are not read: they may be gone or after a Ctrl-Z.
-  std::uint64_t last = 0;
-  for (std::size_t at = word * kWordBytes; at < stop; ++at) {
-    last |= static_cast<std::uint64_t>(text[at] == '\r') << (at - word * kWordBytes);
-  }
-  crs[word] = last;
-  crs[word + 1] = 0;  // the pass reads two words past the one that holds a line's start
-  crs[word + 2] = 0;
-  events.MonthCrsMarked = true;
   return true;
 }
 

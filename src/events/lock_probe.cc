@@ -15,15 +15,15 @@ std::uint16_t UnlockRegion(const LockState& locks, std::uint16_t handle, std::in
   return static_cast<std::uint16_t>(system::UnlockRegion(handle, offset, length));
 }
 
-run::ExitCode LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& places, system::ConsoleOut& out) {
+ExitCode LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& places, system::ConsoleOut& out) {
   locks.SharingAvailable = false;
-  if (locks.Dos.Major <= 2) return run::ExitCode::Ok;
+  if (locks.Dos.Major <= 2) return ExitCode::Ok;
   calendar::ProgramFile program = calendar::FindProgramFile(calendar::kProgramFileName, places);
-  if (!program.Found) return run::ExitCode::Ok;
+  if (!program.Found) return ExitCode::Ok;
   int fd = -1;
   if (system::OpenFile(program.Path, DosOpenMode, fd) != 0) {
     system::WriteLine(out, "Unable to open " + program.Path + " for Locking test");
-    return run::ExitCode::LockTestOpenFailed;
+    return ExitCode::LockTestOpenFailed;
   }
   auto handle = static_cast<std::uint16_t>(fd);
   if (LockRegion(locks, handle, kProbeOffset, kProbeLength) == 0) {
@@ -31,7 +31,7 @@ run::ExitCode LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces
     locks.SharingAvailable = true;
   }
   system::CloseFile(fd);
-  return run::ExitCode::Ok;
+  return ExitCode::Ok;
 }
 
 }  // namespace kalvo::events

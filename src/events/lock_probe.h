@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "calendar/program_file.h"
-#include "run/options.h"
+#include "shared/exit_code.h"
 #include "system/console_out.h"
 #include "system/locks.h"
 
@@ -25,6 +25,6 @@ std::uint16_t LockRegion(const LockState& locks, std::uint16_t handle, std::int3
 std::uint16_t UnlockRegion(const LockState& locks, std::uint16_t handle, std::int32_t offset, std::int32_t length);
 // Sets SharingAvailable. A program file found but not openable writes its line and returns
 // LockTestOpenFailed; otherwise Ok.
-run::ExitCode LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& places, system::ConsoleOut& out);
+ExitCode LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& places, system::ConsoleOut& out);
 
 }  // namespace kalvo::events

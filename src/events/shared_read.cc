@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "events/event_format.h"
 #include "system/files.h"
 
 namespace kalvo::events {
@@ -10,7 +11,6 @@ std::uint8_t DosOpenMode = 0x02;
 bool CtrlZOnClose = false;
 
 namespace {
-constexpr char kCtrlZ = 0x1A;
 constexpr std::int64_t kTailSize = 128;
 
 std::uint16_t Status(int error) { return static_cast<std::uint16_t>(error); }

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "events/event_format.h"
 #include "events/shared_read.h"
 #include "system/files.h"
 
 namespace kalvo::events {
 
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 std::uint16_t StandardClose(TextStream& stream) {
   auto status = static_cast<std::uint16_t>(system::CloseFile(stream.Handle));

@@ -7,14 +7,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "shared/line_buffer.h"
+
 namespace kalvo::events {
 
-// 255 positions and a length, not a std::string: a shorter line leaves the positions past its
-// end as the last line left them, and the readers of a line test fixed positions.
-struct LineBuffer {
-  std::array<char, 255> Chars{};  // position p (from 1) is Chars[p - 1]
-  std::uint8_t Length = 0;
-};
+// The lines of a stream are read into the program's line buffer.
+using kalvo::LineBuffer;
 
 // Copies exactly n positions (those after them keep what they hold) in overlapping 16-byte
 // pieces: a line is a few dozen characters, and the string instructions a compiler picks for a

@@ -4,12 +4,19 @@
 
 #include "listing/record_match.h"
 #include "listing/styling.h"
+#include "system/console_style.h"
 
 namespace kalvo::listing {
 
-void PrintKeyNotice(const run::RunOptions& options, PageState& page, system::ConsoleOut& out) {
+void CountOpeningLines(PageState& page, std::size_t header_lines) {
+  constexpr std::size_t kOpeningLines = 6;
+  std::size_t count = kOpeningLines + header_lines;  // the counter holds no more than 32767
+  page.LineCount = static_cast<std::int16_t>(count > 32767 ? 32767 : count);
+}
+
+void PrintKeyNotice(const RunOptions& options, PageState& page, system::ConsoleOut& out) {
   if (!options.ShowNotice || options.NoPause) return;
-  WriteStyle(out, options, kNoticeColour);
+  system::WriteStyle(out, options.NoColor, system::kNoticeColour);
   system::Write(out, "\xFE\xFE ");
   system::Write(out, std::to_string(page.PageLength + 4));
   system::WriteLine(out,
@@ -23,10 +30,10 @@ void CheckPage(const ListingContext& context) {
   PageState& page = context.Listing.Page;
   if (page.LineCount <= page.PageLength) return;
   system::EndLine(context.Out);
-  WriteStyle(context.Out, context.Options, kYellowOnRed);
+  system::WriteStyle(context.Out, context.Options.NoColor, system::kYellowOnRed);
   BreakTheJoin(context.Listing);
   system::Write(context.Out, "   >>> Hit \"Enter\" to Continue <<<   ");
-  WriteStyle(context.Out, context.Options, kBlackOnBlack);
+  system::WriteStyle(context.Out, context.Options.NoColor, system::kBlackOnBlack);
   system::Flush(context.Out);
   system::SkipInputLine(context.In);
   RestoreSectionColour(context.Listing, context.Options, context.Out);

@@ -1,15 +1,17 @@
 #pragma once
-// The keyboard notice and the pause when a page is full.
-#include "listing/page_state.h"
-#include "run/options.h"
+// The keyboard notice, the page counter's start, and the pause when a page is full.
+#include <cstddef>
+
+#include "listing/listing_state.h"
 #include "system/console_out.h"
 
 namespace kalvo::listing {
 
-struct ListingContext;
-
+// Starts the page counter after the file block: the banner, the greeting and the block's frame
+// make six lines, and each line the block showed of the files' headers one more.
+void CountOpeningLines(PageState& page, std::size_t header_lines);
 // The notice of the page size and the console's keys; nothing with NOWARN or NOPAUSE.
-void PrintKeyNotice(const run::RunOptions& options, PageState& page, system::ConsoleOut& out);
+void PrintKeyNotice(const RunOptions& options, PageState& page, system::ConsoleOut& out);
 // Once the count has passed the page length: the prompt, one line of input, a fresh page.
 void CheckPage(const ListingContext& context);
 

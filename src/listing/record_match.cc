@@ -3,31 +3,33 @@
 #include <cstring>
 #include <string>
 
+#include "events/month_scan.h"
 #include "listing/paging.h"
 #include "listing/styling.h"
+#include "system/console_style.h"
 
 namespace kalvo::listing {
 
 namespace {
 
 // Position p of a line, from 1, whatever its current length.
-char& At(events::LineBuffer& line, int p) { return line.Chars[static_cast<std::size_t>(p - 1)]; }
+char& At(LineBuffer& line, int p) { return line.Chars[static_cast<std::size_t>(p - 1)]; }
 
 bool IsWildcard(char c) { return c == ' ' || c == '?'; }
 
 // Drops the type and the month tens digit: the positions past the new length keep what they held.
-void RemoveFirstTwo(events::LineBuffer& line) {
+void RemoveFirstTwo(LineBuffer& line) {
   if (line.Length > 2) std::memmove(line.Chars.data(), line.Chars.data() + 2, line.Length - 2u);
   line.Length = static_cast<std::uint8_t>(line.Length > 2 ? line.Length - 2 : 0);
 }
 
 void WriteSectionHeader(const ListingContext& context, std::string_view text, std::string_view colour) {
   const calendar::SelectedDate& selected = context.Calendar.Selected;
-  WriteStyle(context.Out, context.Options, kSectionBar);
+  system::WriteStyle(context.Out, context.Options.NoColor, system::kSectionBar);
   system::Write(context.Out, text);
   system::Write(context.Out, calendar::MonthNames[selected.Month]);
   system::Write(context.Out, " " + std::to_string(selected.Day) + ": ");
-  WriteStyle(context.Out, context.Options, colour);
+  system::WriteStyle(context.Out, context.Options.NoColor, colour);
   system::EndLine(context.Out);
 }
 
@@ -40,9 +42,9 @@ void OpenSection(const ListingContext& context, ListSection section) {
   system::EndLine(context.Out);
   BreakTheJoin(context.Listing);
   if (section == ListSection::Remember) {
-    WriteSectionHeader(context, " Things to Remember for ", kGreenOnBlack);
+    WriteSectionHeader(context, " Things to Remember for ", system::kGreenOnBlack);
   } else {
-    WriteSectionHeader(context, " Events in History on ", kCyanOnBlack);
+    WriteSectionHeader(context, " Events in History on ", system::kCyanOnBlack);
   }
   CountLines(context.Listing.Page, 2);
 }
@@ -87,7 +89,7 @@ bool TurnedAway(const calendar::SelectedDate& selected, const char* columns) {
 
 // The start of the examination: folds the wildcards of columns 2-5 in place, sets ExactMatch and
 // says whether the record belongs to the day. Nearly every record of a large file ends here.
-bool BelongsToDay(const ListingContext& context, events::LineBuffer& line) {
+bool BelongsToDay(const ListingContext& context, LineBuffer& line) {
   const calendar::SelectedDate& selected = context.Calendar.Selected;
   char* columns = line.Chars.data();
   unsigned month = FoldedPair(columns, 2), day = FoldedPair(columns, 4);
@@ -101,7 +103,7 @@ bool BelongsToDay(const ListingContext& context, events::LineBuffer& line) {
 }
 
 // The rest of the examination, for a record that belongs to the day.
-void ExamineAccepted(const ListingContext& context, events::LineBuffer& line) {
+void ExamineAccepted(const ListingContext& context, LineBuffer& line) {
   ListingState& listing = context.Listing;
 
   if (At(line, 6) != ' ') {
@@ -155,13 +157,13 @@ void ExamineAccepted(const ListingContext& context, events::LineBuffer& line) {
 
 }  // namespace
 
-void ExamineRecord(const ListingContext& context, events::LineBuffer& line) {
+void ExamineRecord(const ListingContext& context, LineBuffer& line) {
   if (BelongsToDay(context, line)) ExamineAccepted(context, line);  // otherwise rejected: no page check
 }
 
 void ListDay(const ListingContext& context, events::EventsState& events) {
   const calendar::SelectedDate& selected = context.Calendar.Selected;
-  WriteSectionHeader(context, " Important Birthdays on ", kYellowOnBlack);
+  WriteSectionHeader(context, " Important Birthdays on ", system::kYellowOnBlack);
   if (selected.Month == 12 && selected.Day == 15) system::WriteLine(context.Out, kDecember15Line);
 
   auto turned_away = [&selected](const char* columns) { return TurnedAway(selected, columns); };
@@ -171,9 +173,9 @@ void ListDay(const ListingContext& context, events::EventsState& events) {
   do {
     ExamineRecord(context, events.CurrentLine);
     // A record turned away on its date columns changes nothing but its line buffers and
-    // ExactMatch, so a run of them in the month buffer is passed over at once; the last one is
-    // left in CurrentLine as it was delivered, and the start of its examination follows here.
-    if (events::PassOverMonthLines(events, turned_away) != 0) BelongsToDay(context, events.CurrentLine);
+    // ExactMatch, so a run of them in the month buffer is passed over at once, and only the last
+    // one is examined.
+    events::PassOverMonthLines(events, turned_away, [&context](LineBuffer& line) { ExamineRecord(context, line); });
     events::NextRecord(events);
   } while (!events.EndOfData);
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "listing/styling.h"
+#include "system/console_style.h"
 
 namespace kalvo::run {
 
@@ -35,7 +35,7 @@ void WriteHelpScreen(system::ConsoleOut& out, const std::vector<std::string>& wo
   }
   system::EndLine(out);
   system::WriteLine(out, " >>> \"KALVO/PC II\" 1.0 - Help screen <<< ");
-  if (!no_color) system::Write(out, listing::kBoldWhiteOnBlack);
+  if (!no_color) system::Write(out, system::kBoldWhiteOnBlack);
   system::EndLine(out);
   system::WriteLine(out, "\tParameters are:");
   for (std::string_view line : kOptionLines) {

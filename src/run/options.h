@@ -1,40 +1,15 @@
 #pragma once
-// The command-line words, the option flags they set, and the exit statuses of the run.
+// The command-line words and the option flags they set.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shared/exit_code.h"
+#include "shared/run_options.h"
+
 namespace kalvo::run {
-
-// The process exit statuses that the program sets itself.
-enum class ExitCode : int {
-  Ok = 0,
-  BadDateFormat = 1,
-  DateNotNumeric = 2,
-  InvalidDate = 3,
-  MissingMonthFile = 4,
-  LockTestOpenFailed = 66,
-  DirOptionFailed = 77,
-  DataDirFailed = 88,
-};
-
-// The option flags and the position of the date word.
-struct RunOptions {
-  bool Wait = false;
-  bool Clear = false;
-  bool Once = false;
-  bool ShowNotice = true;
-  bool Line43 = false;
-  bool Line50 = false;
-  bool NoPause = false;
-  bool NoColor = false;
-  bool DirGiven = false;
-  bool UseSystemDate = true;
-  int DateArgIndex = 0;  // word number, from 1; read only when UseSystemDate is false (wider than
-                         // 16 bits, so that a command line of more words cannot wrap it)
-};
 
 // What one word asks of the option loop.
 enum class WordEffect { Option, Help, Version, Directory, DateWord };

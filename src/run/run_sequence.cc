@@ -6,8 +6,8 @@
 #include "events/shared_read.h"
 #include "listing/paging.h"
 #include "listing/record_match.h"
-#include "listing/styling.h"
 #include "run/help_screen.h"
+#include "system/console_style.h"
 #include "system/environment.h"
 #include "system/fatal.h"
 
@@ -65,11 +65,11 @@ void ShowBanner(const RunOptions& options, system::ConsoleOut& out) {
   if (options.NoColor) {
     if (options.Clear) system::WriteChar(out, '\f');
   } else {
-    system::Write(out, options.Clear ? listing::kClearScreen : listing::kBannerColour);
+    system::Write(out, options.Clear ? system::kClearScreen : system::kBannerColour);
   }
   system::EndLine(out);
   system::Write(out, " \"Kalvo/PC II\" version 1.0 of April 10th");
-  listing::WriteStyle(out, options, listing::kWhiteOnBlack);
+  system::WriteStyle(out, options.NoColor, system::kWhiteOnBlack);
   system::EndLine(out);
   system::EndLine(out);
 }
@@ -77,9 +77,9 @@ void ShowBanner(const RunOptions& options, system::ConsoleOut& out) {
 void FinishRun(RunState& run, events::EventsState& events) {
   events::CloseEventFiles(events);
   system::EndLine(run.Out);
-  listing::WriteStyle(run.Out, run.Options, listing::kYellowOnBlue);
+  system::WriteStyle(run.Out, run.Options.NoColor, system::kYellowOnBlue);
   system::Write(run.Out, " That's all for KALVO! ");
-  listing::WriteStyle(run.Out, run.Options, listing::kYellowOnBlack);
+  system::WriteStyle(run.Out, run.Options.NoColor, system::kYellowOnBlack);
   if (run.Options.Wait) {
     system::Write(run.Out, "   >>> Hit \"Enter\" to Continue <<<   ");
     system::Flush(run.Out);
@@ -130,7 +130,7 @@ void RunProgram(int argc, const char* const* argv) {
   if (!events::OpenEventFiles(events, calendar.Selected, locks.SharingAvailable, run.Out)) {
     ShowHelpAndExit(run, ExitCode::MissingMonthFile);
   }
-  events::ShowFileHeaders(events, calendar.Selected, listing.Page, run.Out);
+  listing::CountOpeningLines(listing.Page, events::ShowFileHeaders(events, calendar.Selected, run.Out));
   listing::PrintKeyNotice(run.Options, listing.Page, run.Out);
   listing::ListDay({calendar, run.Options, listing, run.Out, run.In}, events);
   FinishRun(run, events);

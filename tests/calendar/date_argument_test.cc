@@ -5,7 +5,6 @@
 namespace kalvo::calendar {
 namespace {
 
-using run::ExitCode;
 
 struct DateWordCase {
   const char* Name;

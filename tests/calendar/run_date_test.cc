@@ -50,21 +50,21 @@ TEST(DateFromClock, KeyHasLeadingZerosAndYearTextIsDecimal) {
 TEST(ShowRunDate, FormAWithTheClockDate) {
   CalendarState calendar;
   calendar.Clock = {1989, 12, 25, 1, 9, 5, 0};
-  run::RunOptions options;
+  RunOptions options;
   system::ConsoleOut out;
-  EXPECT_EQ(run::ExitCode::Ok, ShowRunDate(calendar, options, {}, out));
+  EXPECT_EQ(ExitCode::Ok, ShowRunDate(calendar, options, {}, out));
   EXPECT_EQ("Good Morning!  Today is Monday, December 25, 1989 and it's  9:05 AM\r\n\x1b[31;40m\r\n", out.Pending);
 }
 
 TEST(ShowRunDate, FormBWithADateWordAndNoColor) {
   CalendarState calendar;
   calendar.Clock = {1991, 12, 16, 1, 14, 0, 0};
-  run::RunOptions options;
+  RunOptions options;
   options.NoColor = true;
   options.UseSystemDate = false;
   options.DateArgIndex = 2;
   system::ConsoleOut out;
-  EXPECT_EQ(run::ExitCode::Ok, ShowRunDate(calendar, options, {"NOCOLOR", "1225"}, out));
+  EXPECT_EQ(ExitCode::Ok, ShowRunDate(calendar, options, {"NOCOLOR", "1225"}, out));
   EXPECT_EQ(" Good Afternoon!   Checking for History of December 25 \r\n\r\n", out.Pending);
   EXPECT_EQ("1991", calendar.Selected.YearText);
 }
@@ -72,22 +72,22 @@ TEST(ShowRunDate, FormBWithADateWordAndNoColor) {
 TEST(ShowRunDate, FormBInColour) {
   CalendarState calendar;
   calendar.Clock = {1991, 12, 16, 1, 19, 0, 0};
-  run::RunOptions options;
+  RunOptions options;
   options.UseSystemDate = false;
   options.DateArgIndex = 1;
   system::ConsoleOut out;
-  EXPECT_EQ(run::ExitCode::Ok, ShowRunDate(calendar, options, {"0704"}, out));
+  EXPECT_EQ(ExitCode::Ok, ShowRunDate(calendar, options, {"0704"}, out));
   EXPECT_EQ("\x1b[37;41m Good Evening!   Checking for History of July 4 \x1b[40m\r\n\x1b[31;40m\r\n", out.Pending);
 }
 
 TEST(ShowRunDate, BadDateWordWritesNothingOfTheGreeting) {
   CalendarState calendar;
   calendar.Clock = {1991, 12, 16, 1, 19, 0, 0};
-  run::RunOptions options;
+  RunOptions options;
   options.UseSystemDate = false;
   options.DateArgIndex = 1;
   system::ConsoleOut out;
-  EXPECT_EQ(run::ExitCode::BadDateFormat, ShowRunDate(calendar, options, {"123"}, out));
+  EXPECT_EQ(ExitCode::BadDateFormat, ShowRunDate(calendar, options, {"123"}, out));
   EXPECT_EQ("\"123\" is not in MMDD month/date format.  Example: Dec. 25 = 1225\r\n", out.Pending);
 }
 

@@ -29,7 +29,7 @@ class EventFiles : public ::testing::Test {
   std::vector<std::string> Examined(bool sharing = false, bool headers = false) {
     events_ = std::make_unique<EventsState>();
     EXPECT_TRUE(OpenEventFiles(*events_, selected_, sharing, out_));
-    if (headers) ShowFileHeaders(*events_, selected_, page_, out_);
+    if (headers) header_lines_ = ShowFileHeaders(*events_, selected_, out_);
     std::vector<std::string> lines;
     NextRecord(*events_);
     for (;;) {
@@ -43,7 +43,7 @@ class EventFiles : public ::testing::Test {
   std::string Block() {
     events_ = std::make_unique<EventsState>();
     EXPECT_TRUE(OpenEventFiles(*events_, selected_, false, out_));
-    ShowFileHeaders(*events_, selected_, page_, out_);
+    header_lines_ = ShowFileHeaders(*events_, selected_, out_);
     return out_.Pending;
   }
 
@@ -52,7 +52,7 @@ class EventFiles : public ::testing::Test {
   calendar::SelectedDate selected_;
   std::unique_ptr<EventsState> events_;
   system::ConsoleOut out_;
-  listing::PageState page_;
+  std::size_t header_lines_ = 0;
 };
 
 TEST_F(EventFiles, MonthFileNames) {
@@ -102,13 +102,13 @@ TEST_F(EventFiles, EmptyPersonalFileShowsTheFallbackAndListsTheMonthAlone) {
   EXPECT_EQ(" Searching: \"KALVO.DEC\" - Basic Historical DataBase for Month of December\r\n"
             "       Plus \"KALVO.OWN\" - Personal Birthdays, Reminders & Important Dates\r\n\r\n",
             out_.Pending);
-  EXPECT_EQ(8, page_.LineCount);
+  EXPECT_EQ(2u, header_lines_);
 }
 
 TEST_F(EventFiles, MissingPersonalFileShowsNoPlusLine) {
   Files(CrLfLines({"S12161760 a", "zzzzzzzzzz", "zzzzzzzzzz"}), std::nullopt);
   EXPECT_EQ(" Searching: \"KALVO.DEC\" - Basic Historical DataBase for Month of December\r\n\r\n", Block());
-  EXPECT_EQ(7, page_.LineCount);
+  EXPECT_EQ(1u, header_lines_);
 }
 
 TEST_F(EventFiles, MissingMonthFileWritesTheErrorLine) {
@@ -129,7 +129,7 @@ TEST_F(EventFiles, HeaderLinesIndentedCutAndCounted) {
   EXPECT_EQ(" Searching: \"KALVO.DEC\" - First title\r\n" + std::string(26, ' ') + std::string(50, 'x') +
                 "\r\n       Plus \"KALVO.OWN\" - Personal Birthdays, Reminders & Important Dates\r\n\r\n",
             Block());
-  EXPECT_EQ(9, page_.LineCount);
+  EXPECT_EQ(3u, header_lines_);
   EXPECT_EQ("S12161760 a", std::string(events_->MonthLine.Chars.data(), events_->MonthLine.Length));
 }
 

@@ -25,7 +25,7 @@ struct Probe {
 TEST(LockingProbe, LockThatWorksMakesSharingAvailable) {
   Probe probe;
   WriteFileBytes(probe.dir / "VUDORER2.EXE", "MZ");  // shorter than the region: the region is asked all the same
-  EXPECT_EQ(run::ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_EQ(ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
   EXPECT_TRUE(probe.locks.SharingAvailable);
   EXPECT_EQ("", probe.out.Pending);
 }
@@ -34,7 +34,7 @@ TEST(LockingProbe, RegionLockedByAnotherProcessQuietlyGivesNoSharing) {
   Probe probe;
   WriteFileBytes(probe.dir / "VUDORER2.EXE", std::string(20000, 'x'));
   kalvo::testing::HeldLock other(probe.dir / "VUDORER2.EXE", 5000, 10);
-  EXPECT_EQ(run::ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_EQ(ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
   EXPECT_FALSE(probe.locks.SharingAvailable);
   EXPECT_EQ("", probe.out.Pending);
 }
@@ -49,7 +49,7 @@ TEST(LockingProbe, LockBeyondTheRegionDoesNotMatter) {
 
 TEST(LockingProbe, NoProgramFileQuietlyGivesNoSharing) {
   Probe probe;
-  EXPECT_EQ(run::ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_EQ(ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
   EXPECT_FALSE(probe.locks.SharingAvailable);
   EXPECT_EQ("", probe.out.Pending);
 }
@@ -58,7 +58,7 @@ TEST(LockingProbe, DosTwoNeverProbes) {
   Probe probe;
   probe.locks.Dos = {2, 11};
   WriteFileBytes(probe.dir / "VUDORER2.EXE", "MZ");
-  EXPECT_EQ(run::ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_EQ(ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
   EXPECT_FALSE(probe.locks.SharingAvailable);
   EXPECT_EQ(1, LockRegion(probe.locks, 0, 0, 10000));
   EXPECT_EQ(1, UnlockRegion(probe.locks, 0, 0, 10000));
@@ -68,9 +68,9 @@ TEST(LockingProbe, FoundButNotOpenableEndsWithItsMessage) {
   Probe probe;
   WriteFileBytes(probe.dir / "VUDORER2.EXE", "MZ");
   DosOpenMode = 0x07;  // an access the open refuses, as a file the network denies
-  run::ExitCode code = LockingProbe(probe.locks, probe.places, probe.out);
+  ExitCode code = LockingProbe(probe.locks, probe.places, probe.out);
   ResetSharedDriver();
-  EXPECT_EQ(run::ExitCode::LockTestOpenFailed, code);
+  EXPECT_EQ(ExitCode::LockTestOpenFailed, code);
   EXPECT_EQ("Unable to open VUDORER2.EXE for Locking test\r\n", probe.out.Pending);
 }
 

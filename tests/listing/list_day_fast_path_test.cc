@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "events/event_files.h"
+#include "listing/paging.h"
 #include "listing/record_match.h"
 #include "support/captured_output.h"
 #include "support/temp_dir.h"
@@ -153,7 +154,7 @@ class FastPathTest : public ::testing::Test {
     calendar::CalendarState calendar;
     calendar.Clock = {1991, 12, static_cast<std::uint16_t>(in.Day), static_cast<std::uint16_t>(in.DayOfWeek), 10, 0, 0};
     calendar.Selected = calendar::DateFromClock(calendar.Clock);
-    run::RunOptions options;
+    RunOptions options;
     options.NoColor = in.NoColor;
     options.UseSystemDate = in.UseSystemDate;
     ListingState listing;
@@ -166,7 +167,7 @@ class FastPathTest : public ::testing::Test {
     ListingContext context{calendar, options, listing, out, console_in};
     auto events = std::make_unique<events::EventsState>();
     EXPECT_TRUE(events::OpenEventFiles(*events, calendar.Selected, false, out));
-    events::ShowFileHeaders(*events, calendar.Selected, listing.Page, out);
+    listing::CountOpeningLines(listing.Page, events::ShowFileHeaders(*events, calendar.Selected, out));
     Outcome outcome;
     if (fast) {
       out.Pending.clear();

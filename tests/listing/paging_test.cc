@@ -6,6 +6,7 @@
 #include <string>
 
 #include "listing/record_match.h"
+#include "run/options.h"
 #include "support/temp_dir.h"
 #include "system/files.h"
 
@@ -41,7 +42,7 @@ class KeyNotice : public ::testing::TestWithParam<NoticeCase> {};
 
 TEST_P(KeyNotice, ShowsThePageSizeAndCountsTwo) {
   const NoticeCase& c = GetParam();
-  run::RunOptions options;
+  RunOptions options;
   options.ShowNotice = !c.NoWarn;
   options.NoPause = c.NoPause;
   options.Line43 = c.Line43;
@@ -88,7 +89,7 @@ struct Paged {
   }
   TempDir dir;
   calendar::CalendarState calendar;
-  run::RunOptions options;
+  RunOptions options;
   ListingState state;
   events::LineBuffer line;
   system::ConsoleOut out;

@@ -29,7 +29,7 @@ struct Listing {
     return out.Pending;
   }
   calendar::CalendarState calendar;
-  run::RunOptions options;
+  RunOptions options;
   ListingState state;
   events::LineBuffer line;
   system::ConsoleOut out;

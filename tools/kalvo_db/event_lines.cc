@@ -10,8 +10,8 @@ namespace kalvo::db {
 
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
-constexpr std::size_t kKeyWidth = 10;
+using events::kCtrlZ;
+using events::kKeyWidth;
 constexpr std::size_t kTextWidth = kLineWidth - kKeyWidth;
 
 bool IsWild(char c) { return c == ' ' || c == '?'; }

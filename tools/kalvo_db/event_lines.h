@@ -5,14 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "events/event_format.h"
+
 namespace kalvo::db {
 
-// The widest line the program keeps; the rest of a longer line is skipped.
-inline constexpr std::size_t kLineWidth = 255;
-// The closing line; a file ends with two of them, so that no entry is the last line read.
-inline constexpr std::string_view kClosingLine = "zzzzzzzzzz";
-// The line end the program reads.
-inline constexpr std::string_view kLineEnd = "\r\n";
+// The rules the program reads the files by: the widest line it keeps, the closing line, the line end.
+using kalvo::kLineWidth;
+using events::kClosingLine;
+using events::kLineEnd;
 
 // How a line ended in the file.
 enum class LineEnd { CrLf, Cr, Lf, None };
