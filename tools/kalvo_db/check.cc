@@ -130,97 +130,119 @@ void CheckClosingLines(const std::vector<LineBuffer>& lines, std::size_t first_e
   findings.push_back({last, message + " (kalvo-db fix adds them)"});
 }
 
+// What the checks of one line know of the file and of the lines before it.
+struct LineWalk {
+  std::string_view Path;
+  int FileMonth = 0;                     // of a month file, else 0
+  const LineBuffer* Previous = nullptr;  // the event line before this one
+  const LineBuffer* Lead = nullptr;      // the line before this one that is no continuation of another
+  int LeadNumber = 0;
+};
+
+// A '!' line after the first event line, and what the program makes of it.
+std::string LateHeaderMessage(const LineBuffer& line) {
+  std::string_view month = Columns(line, 2, 2), day = Columns(line, 4, 2);
+  bool matches = line.Length >= 10 && DateProblem(line).empty() &&
+                 !(FormOf(month[0], month[1]) == PairForm::Wildcard && FormOf(day[0], day[1]) == PairForm::Wildcard);
+  return std::string("a '!' line after the first event line is no header: the program reads it as an event line") +
+         (matches ? ", and lists it in whichever section is current on the days its columns 2-5 name"
+                  : ", and it matches no date");
+}
+
+// The key of a line that starts an entry against the key of the entry before it.
+void CheckKeyOrder(LineWalk& walk, const LineBuffer& line, int number, std::vector<Finding>& findings) {
+  // A line whose key sorts above the closing lines is told as an unknown type; the closing
+  // line after it is where it belongs.
+  bool closing = TextOf(line) == kClosingLine;
+  if (walk.Lead != nullptr && !closing && std::memcmp(line.Chars.data(), walk.Lead->Chars.data(), 10) < 0) {
+    findings.push_back({number, "key " + Quoted(Columns(line, 1, 10)) + " sorts below line " +
+                                    std::to_string(walk.LeadNumber) + " " + Quoted(Columns(*walk.Lead, 1, 10)) +
+                                    ": " + UnsortedEffect(line.Chars[0], walk.Lead->Chars[0])});
+  }
+  walk.Lead = &line;
+  walk.LeadNumber = number;
+}
+
+// The date columns of an entry's first line: a date they can match, and in a month file its month.
+void CheckDate(const LineWalk& walk, const LineBuffer& line, int number, std::vector<Finding>& findings) {
+  auto report = [&](std::string message) { findings.push_back({number, std::move(message)}); };
+  if (std::string problem = DateProblem(line); !problem.empty()) {
+    report("date columns " + Quoted(Columns(line, 2, 4)) + " match no date: " + problem);
+    return;
+  }
+  std::string_view month = Columns(line, 2, 2), day = Columns(line, 4, 2);
+  bool every_month = FormOf(month[0], month[1]) == PairForm::Wildcard;
+  bool every_day = FormOf(day[0], day[1]) == PairForm::Wildcard;
+  char flag = line.Chars[9];
+  if (every_month && every_day) {
+    if (flag >= '1' && flag <= '7') {
+      report(std::string("weekday flag '") + flag +
+             "' with every month and every day: the line is never listed; a weekday line needs a month "
+             "(as in \"R12      2\") or a full date");
+    } else {
+      report("both the month and the day are wildcards: the line matches no date");
+    }
+    return;
+  }
+  if (walk.FileMonth == 0 || every_month) return;
+  int line_month = (month[0] - '0') * 10 + (month[1] - '0');
+  if (line_month == walk.FileMonth) return;
+  std::array<char, 9> home = events::MonthFileNameFor(line_month);
+  report("a line of " + std::string(calendar::MonthNames[line_month]) + " in " + std::string(BaseName(walk.Path)) +
+         ": the program reads this file only for days of " + std::string(calendar::MonthNames[walk.FileMonth]) +
+         ", so the line is never listed (it belongs in " + std::string(home.data(), home.size()) + " or KALVO.OWN)");
+}
+
+// The columns of an event line: its length, its type, its flag and, unless it continues the line
+// before it, its date.
+void CheckColumns(const LineWalk& walk, const LineBuffer& line, const LineBuffer* before, bool continuation,
+                  int number, std::vector<Finding>& findings) {
+  auto report = [&](std::string message) { findings.push_back({number, std::move(message)}); };
+  std::string_view text = TextOf(line);
+  if (text.size() < 10) {
+    report("a line of " + std::to_string(text.size()) +
+           " characters, shorter than the ten key columns: the program takes the columns it lacks from "
+           "what the lines before it left in its line buffer");
+    return;
+  }
+  char type = line.Chars[0];
+  if (text == kClosingLine || type == '*') return;  // '*': never printed, whatever its columns say
+  if (type != 'B' && type != 'R' && type != 'S') {
+    std::string hint;
+    if (type == 'b' || type == 'r' || type == 's') hint = std::string(" (did you mean '") + char(type - 32) + "'?)";
+    report("unknown type character " + Quoted(std::string_view(&line.Chars[0], 1)) +
+           ": the program prints the line in whichever section is current" + hint);
+  }
+  if (line.Chars[9] == 'C') {
+    if (before == nullptr) {
+      report("a continuation line with no entry before it");
+    } else if (!continuation) {
+      report("a continuation line whose columns 1-9 " + Quoted(Columns(line, 1, 9)) + " differ from " +
+             Quoted(Columns(*before, 1, 9)) + " of line " + std::to_string(number - 1) +
+             ": the program lists it on its own date, not under that entry");
+    }
+    if (continuation) return;  // its date is the line's before it
+  }
+  CheckDate(walk, line, number, findings);
+}
+
 // The checks of the lines one by one, on what the program reads.
 void CheckLines(std::string_view path, const std::vector<LineBuffer>& lines, std::vector<Finding>& findings) {
-  int file_month = MonthOfFileName(path);
+  LineWalk walk{path, MonthOfFileName(path)};
   std::size_t first_event = 0;
   while (first_event < lines.size() && IsHeaderMark(lines[first_event])) ++first_event;
-
-  const LineBuffer* previous = nullptr;  // the event line before this one
-  const LineBuffer* lead = nullptr;      // the line before this one that is no continuation of another
-  int lead_number = 0;
   for (std::size_t i = first_event; i < lines.size(); ++i) {
     const LineBuffer& line = lines[i];
     int number = static_cast<int>(i) + 1;
-    std::string_view text = TextOf(line);
-    auto report = [&](std::string message) { findings.push_back({number, std::move(message)}); };
-    const LineBuffer* before = previous;
-    previous = &line;
-
+    const LineBuffer* before = walk.Previous;
+    walk.Previous = &line;
     if (IsHeaderMark(line)) {
-      std::string_view month = Columns(line, 2, 2), day = Columns(line, 4, 2);
-      bool matches = text.size() >= 10 && DateProblem(line).empty() &&
-                     !(FormOf(month[0], month[1]) == PairForm::Wildcard && FormOf(day[0], day[1]) == PairForm::Wildcard);
-      report(std::string("a '!' line after the first event line is no header: the program reads it as an event line") +
-             (matches ? ", and lists it in whichever section is current on the days its columns 2-5 name"
-                      : ", and it matches no date"));
+      findings.push_back({number, LateHeaderMessage(line)});
       continue;
     }
     bool continuation = before != nullptr && line.Chars[9] == 'C' && Columns(line, 1, 9) == Columns(*before, 1, 9);
-    if (!continuation) {
-      // A line whose key sorts above the closing lines is told as an unknown type; the closing
-      // line after it is where it belongs.
-      bool closing = text == kClosingLine;
-      if (lead != nullptr && !closing && std::memcmp(line.Chars.data(), lead->Chars.data(), 10) < 0) {
-        report("key " + Quoted(Columns(line, 1, 10)) + " sorts below line " + std::to_string(lead_number) + " " +
-               Quoted(Columns(*lead, 1, 10)) + ": " + UnsortedEffect(line.Chars[0], lead->Chars[0]));
-      }
-      lead = &line;
-      lead_number = number;
-    }
-    if (text.size() < 10) {
-      report("a line of " + std::to_string(text.size()) +
-             " characters, shorter than the ten key columns: the program takes the columns it lacks from "
-             "what the lines before it left in its line buffer");
-      continue;
-    }
-    if (text == kClosingLine) continue;
-    char type = line.Chars[0];
-    if (type == '*') continue;  // never printed, whatever its columns say
-    if (type != 'B' && type != 'R' && type != 'S') {
-      std::string hint;
-      if (type == 'b' || type == 'r' || type == 's') hint = std::string(" (did you mean '") + char(type - 32) + "'?)";
-      report("unknown type character " + Quoted(std::string_view(&line.Chars[0], 1)) +
-             ": the program prints the line in whichever section is current" + hint);
-    }
-    char flag = line.Chars[9];
-    if (flag == 'C') {
-      if (before == nullptr) {
-        report("a continuation line with no entry before it");
-      } else if (!continuation) {
-        report("a continuation line whose columns 1-9 " + Quoted(Columns(line, 1, 9)) + " differ from " +
-               Quoted(Columns(*before, 1, 9)) + " of line " + std::to_string(number - 1) +
-               ": the program lists it on its own date, not under that entry");
-      }
-      if (continuation) continue;  // its date is the line's before it
-    }
-    if (std::string problem = DateProblem(line); !problem.empty()) {
-      report("date columns " + Quoted(Columns(line, 2, 4)) + " match no date: " + problem);
-      continue;
-    }
-    std::string_view month = Columns(line, 2, 2), day = Columns(line, 4, 2);
-    bool every_month = FormOf(month[0], month[1]) == PairForm::Wildcard;
-    bool every_day = FormOf(day[0], day[1]) == PairForm::Wildcard;
-    if (every_month && every_day) {
-      if (flag >= '1' && flag <= '7') {
-        report(std::string("weekday flag '") + flag +
-               "' with every month and every day: the line is never listed; a weekday line needs a month "
-               "(as in \"R12      2\") or a full date");
-      } else {
-        report("both the month and the day are wildcards: the line matches no date");
-      }
-      continue;
-    }
-    if (file_month != 0 && !every_month) {
-      int line_month = (month[0] - '0') * 10 + (month[1] - '0');
-      if (line_month != file_month) {
-        std::array<char, 9> home = events::MonthFileNameFor(line_month);
-        report("a line of " + std::string(calendar::MonthNames[line_month]) + " in " + std::string(BaseName(path)) +
-               ": the program reads this file only for days of " + std::string(calendar::MonthNames[file_month]) +
-               ", so the line is never listed (it belongs in " + std::string(home.data(), home.size()) +
-               " or KALVO.OWN)");
-      }
-    }
+    if (!continuation) CheckKeyOrder(walk, line, number, findings);
+    CheckColumns(walk, line, before, continuation, number, findings);
   }
   CheckClosingLines(lines, first_event, findings);
 }

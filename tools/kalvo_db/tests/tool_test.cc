@@ -50,6 +50,7 @@ const HelpCase kHelpCases[] = {
     {"Tool", {"--help"}, "Usage: kalvo-db COMMAND"},
     {"ToolShort", {"-h"}, "Usage: kalvo-db COMMAND"},
     {"Check", {"check", "--help"}, "Usage: kalvo-db check FILE..."},
+    {"CheckShort", {"check", "-h"}, "Usage: kalvo-db check FILE..."},
     {"Fix", {"fix", "--help"}, "Usage: kalvo-db fix [--dry-run] FILE..."},
     {"Add", {"add", "--help"}, "Usage: kalvo-db add [--weekday N] FILE TYPE MMDD [YEAR] TEXT..."},
     {"Import", {"import", "--help"}, "Usage: kalvo-db import FILE... --into DIR"},
@@ -63,8 +64,20 @@ TEST_P(Help, IsWrittenToStandardOutputWithStatusZero) {
   EXPECT_EQ(0u, result.Stdout.find(GetParam().Begins)) << result.Stdout;
 }
 
+// The help is read in a terminal of 80 columns.
+TEST_P(Help, FitsEightyColumns) {
+  std::string help = RunDb(GetParam().Args).Stdout;
+  for (const std::string& line : testing::LinesWith(help, "")) EXPECT_LE(line.size(), 80u) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, Help, ::testing::ValuesIn(kHelpCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Tool, TellsItsVersion) {
+  ProgramResult result = RunDb({"--version"});
+  EXPECT_EQ(0, result.Status);
+  EXPECT_EQ("kalvo-db 1.0\n", result.Stdout);
+}
 
 TEST(Tool, BadUsageIsStatusTwoWithNothingOnStandardOutput) {
   for (const std::vector<std::string>& args :

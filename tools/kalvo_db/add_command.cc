@@ -1,0 +1,180 @@
+#include "add_command.h"
+
+#include <algorithm>
+#include <array>
+
+#include "calendar/run_date.h"
+#include "event_lines.h"
+#include "events/event_files.h"
+#include "rewrite.h"
+
+namespace kalvo::db {
+
+namespace {
+
+constexpr std::string_view kAddHelp =
+    "Usage: kalvo-db add [--weekday N] FILE TYPE MMDD [YEAR] TEXT...\n"
+    "Inserts one line at its sorted place in FILE, which is created with a header\n"
+    "line and the closing lines when it does not exist; the rest of the file is put\n"
+    "in canonical form as fix does, and the old file is kept as FILE.bak.\n"
+    "  TYPE   B (birthday), R (thing to remember), S (event in history) or *\n"
+    "         (never printed)\n"
+    "  MMDD   month and day: 1216; ?? for every month (??16) or every day of the\n"
+    "         month (12\?\?)\n"
+    "  YEAR   four characters: 1874, or 18?? when the last digits are not known;\n"
+    "         optional\n"
+    "  TEXT   the words of the text, joined by blanks; put -- before a text that\n"
+    "         starts like a year\n"
+    "  --weekday N   a weekday line, listed only on that weekday (1 Sunday ..\n"
+    "                7 Saturday) and only for today's date:\n"
+    "                \"add --weekday 2 KALVO.OWN R '12\?\?' Team meeting\" is every\n"
+    "                Monday in December\n"
+    "A text too wide for one line goes on in continuation lines.\n"
+    "Exit status: 0 added, 2 bad arguments or a file that cannot be read or written.\n";
+
+// Options stop at TYPE, so that a TEXT may start with '-'.
+constexpr OptionRule kAddOptions[] = {{"--weekday", "", "--weekday needs a day 1..7"}};
+constexpr std::size_t kOperandsBeforeText = 3;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "1216", "??16", "12??": the date columns, or the reason they are refused.
+std::string ReadDateArgument(const std::string& arg, std::string& date) {
+  if (arg.size() != 4) return "MMDD must be four characters, not \"" + arg + "\"";
+  PairForm month_form = FormOf(arg[0], arg[1]), day_form = FormOf(arg[2], arg[3]);
+  if (month_form == PairForm::Bad || day_form == PairForm::Bad) {
+    return "MMDD \"" + arg + "\" must hold two digits or ?? for the month and for the day";
+  }
+  if (month_form == PairForm::Wildcard && day_form == PairForm::Wildcard) {
+    return "MMDD \"" + arg + "\" has wildcards for both month and day, and such a line matches no date";
+  }
+  int month = month_form == PairForm::Number ? (arg[0] - '0') * 10 + (arg[1] - '0') : 0;
+  int day = day_form == PairForm::Number ? (arg[2] - '0') * 10 + (arg[3] - '0') : 0;
+  if (month_form == PairForm::Number && (month < 1 || month > 12)) return "there is no month " + arg.substr(0, 2);
+  if (day_form == PairForm::Number && day > (month == 0 ? 31 : DaysIn(month))) {
+    return "there is no day " + arg.substr(2) + (month == 0 ? "" : " in " + std::string(calendar::MonthNames[month]));
+  }
+  date = arg;
+  return "";
+}
+
+// "1874" or "18??": the year columns, with blanks for the unknown digits as the file writes them.
+bool ReadYearArgument(const std::string& arg, std::string& year) {
+  if (arg.size() != 4 || !IsDigit(arg[0]) || !IsDigit(arg[1])) return false;
+  bool unknown = false;
+  for (std::size_t i = 2; i < 4; ++i) {
+    if (arg[i] == '?') {
+      unknown = true;
+    } else if (!IsDigit(arg[i]) || unknown) {
+      return false;
+    }
+  }
+  year = arg;
+  std::replace(year.begin(), year.end(), '?', ' ');
+  return true;
+}
+
+// The TEXT words joined, and the reason it is refused.
+std::string ReadText(const std::vector<std::string>& words, std::size_t from, std::string& text) {
+  for (std::size_t i = from; i < words.size(); ++i) text += (text.empty() ? "" : " ") + words[i];
+  if (text.empty()) return "the TEXT is empty";
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      return "the TEXT holds a control character (a line end, TAB or Ctrl-Z)";
+    }
+  }
+  return "";
+}
+
+// The entry that TYPE MMDD [YEAR] TEXT... and --weekday describe, or the reason it is refused.
+std::string EntryOf(const Arguments& args, NewEntry& entry) {
+  const std::vector<std::string>& words = args.Operands;
+  if (words[1].size() != 1 || std::string_view("BRS*").find(words[1][0]) == std::string_view::npos) {
+    return "TYPE must be B, R, S or *, not \"" + words[1] + "\"";
+  }
+  entry.Type = words[1][0];
+  if (std::string reason = ReadDateArgument(words[2], entry.Date); !reason.empty()) return reason;
+  // A -- where the year could stand makes the next word text, whatever it looks like.
+  bool year_ends = args.DoubleDashAt == kOperandsBeforeText;
+  std::size_t text_from = words.size() > 4 && !year_ends && ReadYearArgument(words[3], entry.Year) ? 4 : 3;
+  std::string text;
+  if (std::string reason = ReadText(words, text_from, text); !reason.empty()) return reason;
+  entry.Texts.push_back(text);
+  if (std::string weekday = args.Value("--weekday", ""); !weekday.empty()) {
+    if (weekday.size() != 1 || weekday[0] < '1' || weekday[0] > '7') {
+      return "--weekday must be 1 (Sunday) .. 7 (Saturday), not \"" + weekday + "\"";
+    }
+    entry.Flag = weekday[0];
+  }
+  return "";
+}
+
+// Why a month file cannot take the entry (a line of another month is never listed from it).
+std::string MonthFileProblem(const std::string& path, const NewEntry& entry) {
+  int file_month = MonthOfFileName(path);
+  int line_month = FormOf(entry.Date[0], entry.Date[1]) == PairForm::Number ? std::stoi(entry.Date.substr(0, 2)) : 0;
+  if (file_month == 0 || line_month == 0 || line_month == file_month) return "";
+  std::array<char, 9> home = events::MonthFileNameFor(line_month);
+  return "the program reads " + std::string(BaseName(path)) + " only for days of " +
+         std::string(calendar::MonthNames[file_month]) + "; a line of " +
+         std::string(calendar::MonthNames[line_month]) + " belongs in " + std::string(home.data(), home.size()) +
+         " or KALVO.OWN";
+}
+
+// Where the new line landed: the last of the lines equal to it, as the sort keeps them in order.
+int LineNumberOf(const std::string& bytes, const std::string& line) {
+  int number = 0, at = 0;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find(kLineEnd, start);
+    ++at;
+    if (std::string_view(bytes).substr(start, end - start) == line) number = at;
+    start = end + kLineEnd.size();
+  }
+  return number;
+}
+
+// Tells where the entry went and what else the rewrite did to the file.
+void ReportAdded(const std::string& path, const LoadedFile& file, const std::vector<std::string>& lines,
+                 const std::string& bytes, ToolOutput& output) {
+  output.Out += path + ":" + std::to_string(LineNumberOf(bytes, lines.front())) + ": added \"" + lines.front() + "\"";
+  if (lines.size() > 1) {
+    output.Out += " and " + Plural(static_cast<int>(lines.size()) - 1, "continuation line", "continuation lines");
+  }
+  output.Out += "\n";
+  if (!file.Existed) {
+    output.Out += path + ": created, with the header line \"" + file.Parts.Headers.front() + "\" and the closing lines\n";
+    return;
+  }
+  if (CanonicalBytes(file.Parts) != file.Bytes) output.Out += path + ": also changed: " + Joined(ChangesOf(file)) + "\n";
+  output.Out += path + ": the old file is " + path + ".bak\n";
+}
+
+int RunAdd(const Arguments& args, ToolOutput& output) {
+  if (args.Operands.size() < 4) return UsageError(output, "add", "add needs FILE TYPE MMDD and a TEXT");
+  const std::string& path = args.Operands[0];
+  NewEntry entry;
+  std::string problem = EntryOf(args, entry);
+  if (problem.empty()) problem = MonthFileProblem(path, entry);
+  if (!problem.empty()) return UsageError(output, "add", problem);
+
+  int status = 0;
+  LoadedFile file;
+  if (!LoadForRewrite(path, true, file, output, status)) return status;
+  std::vector<std::string> lines = FormatEntry(entry);
+  // A continuation line has no weekday of its own and would be listed on every day of the entry.
+  if (entry.Flag != ' ' && lines.size() > 1) {
+    return UsageError(output, "add", "a weekday line must fit on one line: the TEXT may be 245 characters at most");
+  }
+  EventFileParts parts = file.Parts;
+  parts.Events.insert(parts.Events.end(), lines.begin(), lines.end());
+  std::string bytes = CanonicalBytes(parts);
+  if (!Store(path, file, bytes, output, status)) return status;
+  ReportAdded(path, file, lines, bytes, output);
+  return status;
+}
+
+}  // namespace
+
+const Command kAddCommand = {"add", kAddHelp, {kAddOptions, kOperandsBeforeText}, RunAdd};
+
+}  // namespace kalvo::db

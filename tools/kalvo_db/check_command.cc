@@ -1,0 +1,72 @@
+#include "check_command.h"
+
+#include "check.h"
+#include "file_store.h"
+
+namespace kalvo::db {
+
+namespace {
+
+constexpr std::string_view kCheckHelp =
+    "Usage: kalvo-db check FILE...\n"
+    "Reads each event file the way the listing program does and reports, as\n"
+    "FILE:LINE: warning: MESSAGE, everything that makes an entry silently go missing\n"
+    "or show in the wrong place: LF-only or mixed line ends, lines over 255\n"
+    "characters, lines out of key order, missing closing lines, date columns that\n"
+    "match no date, both wildcards, weekday flags that can never print, continuation\n"
+    "lines that do not repeat columns 1-9, lines of another month in a month file,\n"
+    "'!' lines after the first event line, a Ctrl-Z before the end and unknown type\n"
+    "characters. A summary line follows.\n"
+    "Exit status: 0 clean, 1 findings, 2 a file could not be read.\n";
+
+// What the summary line counts.
+struct CheckTally {
+  int Findings = 0;
+  int FilesWithFindings = 0;
+  int Unreadable = 0;
+};
+
+// Checks one file and writes its findings.
+void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally, int& status) {
+  std::string bytes;
+  std::vector<events::LineBuffer> lines;
+  int error = ReadWholeFile(path, bytes);
+  bool through_layer = FitsStreamName(path);
+  if (error == 0 && through_layer) error = ReadAsProgram(path, lines);
+  if (error != 0) {
+    TellCannotRead(output, path, error);
+    status = Worst(status, ToolStatus::Failed);
+    ++tally.Unreadable;
+    return;
+  }
+  std::vector<Finding> findings = CheckEventFile(path, bytes, through_layer ? &lines : nullptr);
+  for (const Finding& finding : findings) {
+    output.Out += path + ":" + std::to_string(finding.Line) + ": warning: " + finding.Message + "\n";
+  }
+  tally.Findings += static_cast<int>(findings.size());
+  if (!findings.empty()) {
+    ++tally.FilesWithFindings;
+    status = Worst(status, ToolStatus::Findings);
+  }
+}
+
+int RunCheck(const Arguments& args, ToolOutput& output) {
+  if (args.Operands.empty()) return UsageError(output, "check", "check needs at least one FILE");
+  int status = 0;
+  CheckTally tally;
+  for (const std::string& path : args.Operands) CheckOneFile(path, output, tally, status);
+  int checked = static_cast<int>(args.Operands.size()) - tally.Unreadable;
+  std::string summary = "kalvo-db check: " + Plural(checked, "file", "files") + " checked, ";
+  summary += tally.Findings == 0 ? "no findings"
+                                 : Plural(tally.Findings, "finding", "findings") + " in " +
+                                       std::to_string(tally.FilesWithFindings);
+  if (tally.Unreadable > 0) summary += ", " + Plural(tally.Unreadable, "file", "files") + " not read";
+  output.Out += summary + "\n";
+  return status;
+}
+
+}  // namespace
+
+const Command kCheckCommand = {"check", kCheckHelp, {}, RunCheck};
+
+}  // namespace kalvo::db
