@@ -135,7 +135,7 @@ S08041892 Andrew and Abby Borden were murdered in Fall River, Massachusetts
 S08041914 Britain declared war on Germany
 S08041944 Anne Frank and her family were arrested in Amsterdam
 S08041964 The bodies of three murdered civil rights workers were found
-S08042020 A huge explosion at the port of Beirut killed over 200 people
+S08042020 An explosion at the port of Beirut killed over 200 people
 S08051858 The first transatlantic telegraph cable was completed
 S08051914 The first electric traffic light was installed in Cleveland, Ohio
 S08051962 Nelson Mandela was arrested in South Africa
@@ -192,7 +192,7 @@ S08132004 The Summer Olympic Games opened in Athens
 S08141935 President Roosevelt signed the Social Security Act
 S08141941 Roosevelt and Churchill issued the Atlantic Charter
 S08141945 Japan accepted the Allied terms of surrender
-S08142003 A power blackout hit the northeastern US and Ontario
+S08142003 A blackout starting in Ohio hit the northeastern US and Ontario
 S08151914 The Panama Canal opened to traffic
 S08151945 Emperor Hirohito announced Japan's surrender by radio
 S08151947 India became independent
@@ -263,12 +263,12 @@ S08252012 Voyager 1 crossed into interstellar space
 S08261071 The Seljuk Turks defeated the Byzantines at Manzikert
 S08261346 The English defeated the French at the Battle of Crecy
 S08261789 France adopted the Declaration of the Rights of Man and of the Citizen
-S08261883 The volcano Krakatoa in Indonesia began its great eruption
+S08261883 Krakatoa in Indonesia began the climactic phase of its eruption
 S08261920 The 19th Amendment giving US women the vote was certified
 S08261978 Albino Luciani was elected Pope John Paul I
 S08261978 Sigmund Jahn became the first German in space
 S08271859 Edwin Drake struck oil at Titusville, Pennsylvania
-S08271883 Huge explosions destroyed most of the island of Krakatoa
+S08271883 Explosions destroyed most of the island of Krakatoa
 S08271896 Britain defeated Zanzibar in a war that lasted under an hour
 S08271928 The Kellogg-Briand Pact renouncing war was signed in Paris
 S08271979 Lord Mountbatten was killed by an IRA bomb in Ireland
