@@ -151,15 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
   }
   TextStream on_disk;
-  std::uint8_t saved_mode = kalvo::events::DosOpenMode;
+  std::uint8_t saved_mode = kalvo::events::DosOpenMode();
   if (control[3] & 0x80) {
     kalvo::events::AssignShared(on_disk, ScratchFile().string());
-    kalvo::events::DosOpenMode = kalvo::events::ShareMode;  // as the event files are opened
+    kalvo::events::SetDosOpenMode(kalvo::events::ShareMode);  // as the event files are opened
   } else {
     AssignFile(on_disk, ScratchFile().string());
   }
   std::uint16_t opened = OpenStream(on_disk, StreamMode::ModeInput);
-  kalvo::events::DosOpenMode = saved_mode;
+  kalvo::events::SetDosOpenMode(saved_mode);
   if (opened != 0) Fail("file open failed");
   InstallBuffer(on_disk, buffer.data(), buffer_size);
   lines = ReadAll(on_disk, file.size());

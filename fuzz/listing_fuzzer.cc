@@ -97,22 +97,22 @@ std::string WithoutEscapes(const std::string& output) {
 std::string Listing(const RunOptions& options, const calendar::RunClock& clock,
                     const std::vector<std::string>& words, bool sharing, bool month_present) {
   system::ConsoleOut out;
-  if (system::CreateFile("out", 0x02, out.Fd) != 0) Fail("cannot create the output file");
+  if (system::CreateFile("out", system::kModeReadWrite, out.Fd) != 0) Fail("cannot create the output file");
   calendar::CalendarState calendar;
   calendar.Clock = clock;
   listing::ListingState listing;
   listing.Page.PageLength = run::PageLengthFor(options);
   run::ShowBanner(options, out);
   // A bad date word ends the run on the help screen there, and a missing month file at the open.
-  if (calendar::ShowRunDate(calendar, options, words, out) == ExitCode::Ok) {
+  if (!calendar::ShowRunDate(calendar, options, words, out)) {
     auto events = std::make_unique<events::EventsState>();
-    bool opened = events::OpenEventFiles(*events, calendar.Selected, sharing, out);
+    bool opened = !events::OpenEventFiles(*events, calendar.Selected, sharing);
     if (opened != month_present) Fail(opened ? "a month file that is not there opened" : "a month file did not open");
     if (opened) {
       listing::CountOpeningLines(listing.Page, events::ShowFileHeaders(*events, calendar.Selected, out));
       listing::PrintKeyNotice(options, listing.Page, out);
       system::ConsoleIn in;
-      if (system::OpenFile("stdin", 0x00, in.Fd) != 0) Fail("cannot open the answers");
+      if (system::OpenFile("stdin", system::kModeRead, in.Fd) != 0) Fail("cannot open the answers");
       listing::ListDay({calendar, options, listing, out, in}, *events);
       events::CloseEventFiles(*events);
       system::CloseFile(in.Fd);

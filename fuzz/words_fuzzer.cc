@@ -98,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run::ShowBanner(options, out);
     calendar::CalendarState calendar;
     calendar.Clock = {1991, 12, 16, 1, 10, 0, 0};
-    ExitCode code = calendar::ShowRunDate(calendar, options, words, out);
+    MaybeUserError error = calendar::ShowRunDate(calendar, options, words, out);
+    ExitCode code = error ? error->Code : ExitCode::Ok;
     if (!options.UseSystemDate) {
       const std::string& word = words[static_cast<std::size_t>(options.DateArgIndex - 1)];
       if ((code == ExitCode::Ok) != ModelAccepts(word)) Fail("the date word's verdict");

@@ -1,5 +1,7 @@
 #include "calendar/date_argument.h"
 
+#include <utility>
+
 namespace kalvo::calendar {
 
 namespace {
@@ -40,16 +42,13 @@ DateWordCheck CheckDateWord(std::string_view word) {
   return check;
 }
 
-ExitCode ApplyDateArgument(std::string_view word, SelectedDate& selected, system::ConsoleOut& out) {
+MaybeUserError ApplyDateArgument(std::string_view word, SelectedDate& selected) {
   DateWordCheck check = CheckDateWord(word);
-  if (check.Code != ExitCode::Ok) {
-    system::WriteLine(out, check.Message);
-    return check.Code;
-  }
+  if (check.Code != ExitCode::Ok) return UserError{check.Code, std::move(check.Message)};
   selected.Month = check.Month;
   selected.Day = check.Day;
   selected.Key = {word[0], word[1], word[2], word[3]};
-  return ExitCode::Ok;
+  return std::nullopt;
 }
 
 }  // namespace kalvo::calendar

@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "calendar/run_date.h"
-#include "shared/exit_code.h"
-#include "system/console_out.h"
+#include "shared/user_error.h"
 
 namespace kalvo::calendar {
 
@@ -18,8 +17,8 @@ struct DateWordCheck {
 
 // Runs the tests on a date word; the first that fails gives the code and the message.
 DateWordCheck CheckDateWord(std::string_view word);
-// Validates the date word: on success sets Month, Day and Key of the selected date and returns Ok;
-// otherwise writes the message line and returns its exit code.
-ExitCode ApplyDateArgument(std::string_view word, SelectedDate& selected, system::ConsoleOut& out);
+// Validates the date word: on success sets Month, Day and Key of the selected date; otherwise
+// returns the user error of the first test that fails, and writes nothing.
+MaybeUserError ApplyDateArgument(std::string_view word, SelectedDate& selected);
 
 }  // namespace kalvo::calendar

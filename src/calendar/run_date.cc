@@ -45,8 +45,8 @@ SelectedDate DateFromClock(const RunClock& clock) {
   return date;
 }
 
-ExitCode ShowRunDate(CalendarState& calendar, const RunOptions& options,
-                          const std::vector<std::string>& words, system::ConsoleOut& out) {
+MaybeUserError ShowRunDate(CalendarState& calendar, const RunOptions& options, const std::vector<std::string>& words,
+                           system::ConsoleOut& out) {
   const RunClock& clock = calendar.Clock;
   SelectedDate& selected = calendar.Selected;
   selected = DateFromClock(clock);
@@ -61,8 +61,7 @@ ExitCode ShowRunDate(CalendarState& calendar, const RunOptions& options,
     system::WriteLine(out, ClockTimeText(clock.Hour, clock.Minute));
   } else {
     const std::string& word = words[static_cast<std::size_t>(options.DateArgIndex - 1)];
-    ExitCode verdict = ApplyDateArgument(word, selected, out);
-    if (verdict != ExitCode::Ok) return verdict;
+    if (MaybeUserError error = ApplyDateArgument(word, selected)) return error;
     system::WriteStyle(out, options.NoColor, system::kWhiteOnRed);
     system::Write(out, GreetingFor(clock.Hour, GreetingForm::DateWord));
     system::Write(out, "  Checking for History of ");
@@ -73,7 +72,7 @@ ExitCode ShowRunDate(CalendarState& calendar, const RunOptions& options,
   }
   system::WriteStyle(out, options.NoColor, system::kRedOnBlack);
   system::EndLine(out);
-  return ExitCode::Ok;
+  return std::nullopt;
 }
 
 }  // namespace kalvo::calendar

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/exit_code.h"
 #include "shared/run_options.h"
+#include "shared/user_error.h"
 #include "system/console_out.h"
 
 namespace kalvo::calendar {
@@ -51,8 +51,8 @@ std::string ClockTimeText(int hour, int minute);
 // SelectedDate from the clock alone (the key from the clock's month and day).
 SelectedDate DateFromClock(const RunClock& clock);
 // Fixes SelectedDate (validating a date word) and writes the greeting line and the line after
-// it. Returns Ok, or the exit code of a bad date word whose message has been written.
-ExitCode ShowRunDate(CalendarState& calendar, const RunOptions& options,
+// it; for a bad date word returns its user error and writes nothing.
+MaybeUserError ShowRunDate(CalendarState& calendar, const RunOptions& options,
                           const std::vector<std::string>& words, system::ConsoleOut& out);
 
 }  // namespace kalvo::calendar

@@ -11,7 +11,7 @@ RunOnceVerdict CheckRunOnce(const RunClock& clock, const ProgramSearchPlaces& pl
   ProgramFile program = FindProgramFile(kProgramFileName, places);
   if (!program.Found) return RunOnceVerdict::GoOn;
   int fd = -1;
-  if (int error = system::OpenFile(program.Path, 0x02, fd); error != 0) system::FatalErrorReport(error);
+  if (int error = system::OpenFile(program.Path, system::kModeReadWrite, fd); error != 0) system::FatalErrorReport(error);
   system::FileTime stamp;  // zero when it cannot be read: never a real date
   system::GetFileTime(fd, stamp);
   if (stamp.Year == clock.Year && stamp.Month == clock.Month && stamp.Day == clock.Day) {

@@ -69,10 +69,9 @@ std::uint16_t OpenEventFile(TextStream& stream, std::string_view name, bool shar
     return OpenStream(stream, StreamMode::ModeInput);
   }
   AssignShared(stream, name);
-  std::uint8_t saved = DosOpenMode;
-  DosOpenMode = ShareMode;
+  std::uint8_t saved = SetDosOpenMode(ShareMode);
   std::uint16_t status = OpenStream(stream, StreamMode::ModeInput);
-  DosOpenMode = saved;
+  SetDosOpenMode(saved);
   return status;
 }
 
@@ -119,17 +118,13 @@ std::array<char, 9> MonthFileNameFor(int month) {
   return name;
 }
 
-bool OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected, bool sharing_available,
-                    system::ConsoleOut& out) {
+MaybeUserError OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected, bool sharing_available) {
   events.MonthFileName = MonthFileNameFor(selected.Month);
   events.MonthTextEnd = nullptr;  // a buffer read before belongs to another opening
   events.MonthCrsMarked = false;
   std::string_view month_name(events.MonthFileName.data(), events.MonthFileName.size());
   if (OpenEventFile(events.MonthFile, month_name, sharing_available) != 0) {
-    system::Write(out, " **ERROR** Missing \"");
-    system::Write(out, month_name);
-    system::WriteLine(out, "\" file");
-    return false;
+    return UserError{ExitCode::MissingMonthFile, " **ERROR** Missing \"" + std::string(month_name) + "\" file"};
   }
   InstallBuffer(events.MonthFile, events.MonthBuffer.data(), kEventBufferSize);
   AdvanceMonthFile(events);  // OwnPresent is still false here: the personal file counts as absent
@@ -140,7 +135,7 @@ bool OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected,
   } else {
     events.OwnKey = EndKey;
   }
-  return true;
+  return std::nullopt;
 }
 
 std::size_t ShowFileHeaders(EventsState& events, const calendar::SelectedDate& selected, system::ConsoleOut& out) {

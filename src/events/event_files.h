@@ -7,6 +7,7 @@
 #include "calendar/run_date.h"
 #include "events/event_format.h"
 #include "events/text_stream.h"
+#include "shared/user_error.h"
 #include "system/console_out.h"
 
 namespace kalvo::events {
@@ -35,9 +36,8 @@ struct EventsState {
 // The month file's name for a month 1..12: KALVO.JAN .. KALVO.DEC.
 std::array<char, 9> MonthFileNameFor(int month);
 // Opens the month file and the personal file and reads their first lines. A month file that
-// cannot be opened writes its error line and returns false.
-bool OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected, bool sharing_available,
-                    system::ConsoleOut& out);
+// cannot be opened is the user error MissingMonthFile, and nothing is written.
+MaybeUserError OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected, bool sharing_available);
 // Writes the block that names the files, consuming their header lines; returns how many lines
 // of it stand for header lines (or for a file's description in their place), for the page count.
 std::size_t ShowFileHeaders(EventsState& events, const calendar::SelectedDate& selected, system::ConsoleOut& out);

@@ -15,15 +15,14 @@ std::uint16_t UnlockRegion(const LockState& locks, std::uint16_t handle, std::in
   return static_cast<std::uint16_t>(system::UnlockRegion(handle, offset, length));
 }
 
-ExitCode LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& places, system::ConsoleOut& out) {
+MaybeUserError LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& places) {
   locks.SharingAvailable = false;
-  if (locks.Dos.Major <= 2) return ExitCode::Ok;
+  if (locks.Dos.Major <= 2) return std::nullopt;
   calendar::ProgramFile program = calendar::FindProgramFile(calendar::kProgramFileName, places);
-  if (!program.Found) return ExitCode::Ok;
+  if (!program.Found) return std::nullopt;
   int fd = -1;
-  if (system::OpenFile(program.Path, DosOpenMode, fd) != 0) {
-    system::WriteLine(out, "Unable to open " + program.Path + " for Locking test");
-    return ExitCode::LockTestOpenFailed;
+  if (system::OpenFile(program.Path, DosOpenMode(), fd) != 0) {
+    return UserError{ExitCode::LockTestOpenFailed, "Unable to open " + program.Path + " for Locking test"};
   }
   auto handle = static_cast<std::uint16_t>(fd);
   if (LockRegion(locks, handle, kProbeOffset, kProbeLength) == 0) {
@@ -31,7 +30,7 @@ ExitCode LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& pla
     locks.SharingAvailable = true;
   }
   system::CloseFile(fd);
-  return ExitCode::Ok;
+  return std::nullopt;
 }
 
 }  // namespace kalvo::events

@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "calendar/program_file.h"
-#include "shared/exit_code.h"
-#include "system/console_out.h"
+#include "shared/user_error.h"
 #include "system/locks.h"
 
 namespace kalvo::events {
@@ -23,8 +22,8 @@ inline constexpr std::int32_t kProbeLength = 10000;
 std::uint16_t LockRegion(const LockState& locks, std::uint16_t handle, std::int32_t offset, std::int32_t length);
 // Unlocks a region: the same results.
 std::uint16_t UnlockRegion(const LockState& locks, std::uint16_t handle, std::int32_t offset, std::int32_t length);
-// Sets SharingAvailable. A program file found but not openable writes its line and returns
-// LockTestOpenFailed; otherwise Ok.
-ExitCode LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& places, system::ConsoleOut& out);
+// Sets SharingAvailable. A program file found but not openable is the user error
+// LockTestOpenFailed, and nothing is written.
+MaybeUserError LockingProbe(LockState& locks, const calendar::ProgramSearchPlaces& places);
 
 }  // namespace kalvo::events

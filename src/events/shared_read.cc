@@ -7,26 +7,39 @@
 
 namespace kalvo::events {
 
-std::uint8_t DosOpenMode = 0x02;
-bool CtrlZOnClose = false;
-
 namespace {
+constexpr std::uint8_t kStartMode = system::kModeReadWrite;
 constexpr std::int64_t kTailSize = 128;
+
+std::uint8_t open_mode = kStartMode;
+bool ctrl_z_on_close = false;
 
 std::uint16_t Status(int error) { return static_cast<std::uint16_t>(error); }
 }  // namespace
 
+std::uint8_t DosOpenMode() { return open_mode; }
+
+std::uint8_t SetDosOpenMode(std::uint8_t mode) {
+  std::uint8_t before = open_mode;
+  open_mode = mode;
+  return before;
+}
+
+bool CtrlZOnClose() { return ctrl_z_on_close; }
+
+void SetCtrlZOnClose(bool on) { ctrl_z_on_close = on; }
+
 void ResetSharedDriver() {
-  DosOpenMode = 0x02;
-  CtrlZOnClose = false;
+  open_mode = kStartMode;
+  ctrl_z_on_close = false;
 }
 
 void AssignShared(TextStream& stream, std::string_view name) { BindStream(stream, name, SharedOpen); }
 
 std::uint16_t SharedOpen(TextStream& stream) {
   int fd = -1;
-  int error = stream.Mode == StreamMode::ModeOutput ? system::CreateFile(stream.Name.data(), DosOpenMode, fd)
-                                                    : system::OpenFile(stream.Name.data(), DosOpenMode, fd);
+  int error = stream.Mode == StreamMode::ModeOutput ? system::CreateFile(stream.Name.data(), open_mode, fd)
+                                                    : system::OpenFile(stream.Name.data(), open_mode, fd);
   if (error != 0) return Status(error);
   stream.Handle = static_cast<std::uint16_t>(fd);
   stream.CloseSlot = SharedClose;
@@ -69,7 +82,7 @@ std::uint16_t SharedWrite(TextStream& stream) {
 std::uint16_t SharedFlush(TextStream&) { return 0; }
 
 std::uint16_t SharedClose(TextStream& stream) {
-  if (stream.Mode == StreamMode::ModeOutput && CtrlZOnClose) {
+  if (stream.Mode == StreamMode::ModeOutput && ctrl_z_on_close) {
     stream.InlineBuffer[0] = kCtrlZ;
     stream.Buffer = stream.InlineBuffer.data();
     stream.Position = 1;

@@ -5,17 +5,25 @@
 #include <string_view>
 
 #include "events/text_stream.h"
+#include "system/files.h"
 
 namespace kalvo::events {
 
-// The open-mode byte of the process: 02h (read and write, compatibility mode) at start-up.
-extern std::uint8_t DosOpenMode;
 // Read access, deny none: the mode of the event files when region locking works.
-inline constexpr std::uint8_t ShareMode = 0x40;
-// When true, closing an output stream ends the file with a Ctrl-Z; nothing in the program sets it.
-extern bool CtrlZOnClose;
+inline constexpr std::uint8_t ShareMode = system::kModeRead | system::kDenyNone;
 
-// Clears CtrlZOnClose and puts DosOpenMode back to 02h (the driver's state at start-up).
+// The driver's two settings are the events subsystem's own, kept in its file and reached only
+// through these calls: the open-mode byte of the process (read and write, compatibility mode,
+// at start-up), which the driver's opens and the locking probe pass ...
+std::uint8_t DosOpenMode();
+// ... set for a while by whoever opens with another mode; returns the mode it replaces, for the
+// caller to put back.
+std::uint8_t SetDosOpenMode(std::uint8_t mode);
+// ... and whether closing an output stream ends the file with a Ctrl-Z (nothing in the program
+// sets it).
+bool CtrlZOnClose();
+void SetCtrlZOnClose(bool on);
+// Clears CtrlZOnClose and puts DosOpenMode back to its start-up value.
 void ResetSharedDriver();
 // Binds a stream to this driver; must precede an open.
 void AssignShared(TextStream& stream, std::string_view name);

@@ -21,9 +21,10 @@ std::uint16_t StandardOpen(TextStream& stream) {
   int fd = -1;
   int error = 0;
   if (stream.Mode == StreamMode::ModeOutput) {
-    error = system::CreateFile(stream.Name.data(), 0x02, fd);
+    error = system::CreateFile(stream.Name.data(), system::kModeReadWrite, fd);
   } else {
-    error = system::OpenFile(stream.Name.data(), stream.Mode == StreamMode::ModeInput ? 0x00 : 0x02, fd);
+    std::uint8_t mode = stream.Mode == StreamMode::ModeInput ? system::kModeRead : system::kModeReadWrite;
+    error = system::OpenFile(stream.Name.data(), mode, fd);
   }
   if (error != 0) return static_cast<std::uint16_t>(error);
   stream.Handle = static_cast<std::uint16_t>(fd);

@@ -20,13 +20,32 @@ namespace {
   system::ExitProcess(status);
 }
 
-void ApplyDirOption(RunState& run, int index) {
+MaybeUserError ApplyDirOption(RunState& run, int index) {
   std::string directory = DirectoryOfWord(run.Words[static_cast<std::size_t>(index - 1)]);
-  if (directory.empty()) return;
-  if (system::ChangeDirectory(directory) != 0) {
-    system::WriteLine(run.Out, "Unable to switch to " + directory);
-    ShowHelpAndExit(run, ExitCode::DirOptionFailed);
+  if (directory.empty() || system::ChangeDirectory(directory) == 0) return std::nullopt;
+  return UserError{ExitCode::DirOptionFailed, "Unable to switch to " + directory};
+}
+
+// The start of the run up to the file block: every user error it meets comes back from here to the
+// one place that reports it, and nothing of the error has been written on the way.
+MaybeUserError PrepareListing(RunState& run, events::LockState& locks, calendar::CalendarState& calendar,
+                              events::EventsState& events, listing::ListingState& listing) {
+  if (MaybeUserError error = EnterDataDir(run)) return error;
+  calendar.Clock = calendar::ReadRunClock();
+  if (MaybeUserError error = ParseCommandLine(run)) return error;
+
+  calendar::ProgramSearchPlaces places = calendar::PlacesOfThisProcess();
+  if (run.Options.Once && calendar::CheckRunOnce(calendar.Clock, places) == calendar::RunOnceVerdict::AlreadyRanToday) {
+    EndRun(run, 0);  // silently: nothing has been written
   }
+  if (MaybeUserError error = events::LockingProbe(locks, places)) return error;
+
+  listing.Page.PageLength = PageLengthFor(run.Options);
+  ShowBanner(run.Options, run.Out);
+  if (MaybeUserError error = calendar::ShowRunDate(calendar, run.Options, run.Words, run.Out)) return error;
+  if (MaybeUserError error = events::OpenEventFiles(events, calendar.Selected, locks.SharingAvailable)) return error;
+  listing::CountOpeningLines(listing.Page, events::ShowFileHeaders(events, calendar.Selected, run.Out));
+  return std::nullopt;
 }
 
 }  // namespace
@@ -42,23 +61,36 @@ void ShowHelpAndExit(RunState& run, ExitCode code) {
   EndRun(run, static_cast<int>(code));
 }
 
+void ShowUserErrorAndExit(RunState& run, const UserError& error) {
+  system::WriteLine(run.Out, error.Line);
+  ShowHelpAndExit(run, error.Code);
+}
+
 void ShowVersionAndExit(RunState& run) {
   system::WriteLine(run.Out, kVersionLine);
   RestoreStartDir(run);
   EndRun(run, 0);
 }
 
-void ParseCommandLine(RunState& run) {
+MaybeUserError EnterDataDir(RunState& run) {
+  if (run.DataDir.empty() || system::ChangeDirectory(run.DataDir) == 0) return std::nullopt;
+  return UserError{ExitCode::DataDirFailed, "Unable to switch to " + run.DataDir};
+}
+
+MaybeUserError ParseCommandLine(RunState& run) {
   for (std::size_t i = 0; i < run.Words.size(); ++i) {
     int index = static_cast<int>(i + 1);
     switch (ApplyOptionWord(run.Options, run.Words[i], index)) {
       case WordEffect::Help: ShowHelpAndExit(run, ExitCode::Ok);
       case WordEffect::Version: ShowVersionAndExit(run);
-      case WordEffect::Directory: ApplyDirOption(run, index); break;
+      case WordEffect::Directory:
+        if (MaybeUserError error = ApplyDirOption(run, index)) return error;
+        break;
       case WordEffect::Option:
       case WordEffect::DateWord: break;
     }
   }
+  return std::nullopt;
 }
 
 void ShowBanner(const RunOptions& options, system::ConsoleOut& out) {
@@ -103,34 +135,11 @@ void RunProgram(int argc, const char* const* argv) {
   run.Words = SplitWords(argc, argv);
   run.DataDir = system::GetEnvironment("KALVO").value_or("").substr(0, kDataDirLimit);
   run.StartDir = system::SaveCurrentDirectory();
-  if (!run.DataDir.empty() && system::ChangeDirectory(run.DataDir) != 0) {
-    system::WriteLine(run.Out, "Unable to switch to " + run.DataDir);
-    ShowHelpAndExit(run, ExitCode::DataDirFailed);
-  }
 
   calendar::CalendarState calendar;
-  calendar.Clock = calendar::ReadRunClock();
   static events::EventsState events;  // its two 16 KB buffers live for the whole run
-  ParseCommandLine(run);
-
-  calendar::ProgramSearchPlaces places = calendar::PlacesOfThisProcess();
-  if (run.Options.Once && calendar::CheckRunOnce(calendar.Clock, places) == calendar::RunOnceVerdict::AlreadyRanToday) {
-    EndRun(run, 0);  // silently: nothing has been written
-  }
-  if (events::LockingProbe(locks, places, run.Out) != ExitCode::Ok) {
-    ShowHelpAndExit(run, ExitCode::LockTestOpenFailed);
-  }
-
   listing::ListingState listing;
-  listing.Page.PageLength = PageLengthFor(run.Options);
-  ShowBanner(run.Options, run.Out);
-  if (ExitCode verdict = calendar::ShowRunDate(calendar, run.Options, run.Words, run.Out); verdict != ExitCode::Ok) {
-    ShowHelpAndExit(run, verdict);
-  }
-  if (!events::OpenEventFiles(events, calendar.Selected, locks.SharingAvailable, run.Out)) {
-    ShowHelpAndExit(run, ExitCode::MissingMonthFile);
-  }
-  listing::CountOpeningLines(listing.Page, events::ShowFileHeaders(events, calendar.Selected, run.Out));
+  if (MaybeUserError error = PrepareListing(run, locks, calendar, events, listing)) ShowUserErrorAndExit(run, *error);
   listing::PrintKeyNotice(run.Options, listing.Page, run.Out);
   listing::ListDay({calendar, run.Options, listing, run.Out, run.In}, events);
   FinishRun(run, events);

@@ -12,10 +12,10 @@ namespace kalvo::system {
 namespace {
 
 int AccessFlags(std::uint8_t mode, int& flags) {
-  switch (mode & 0x07) {
-    case 0: flags = O_RDONLY; return 0;
-    case 1: flags = O_WRONLY; return 0;
-    case 2: flags = O_RDWR; return 0;
+  switch (mode & kAccessBits) {
+    case kModeRead: flags = O_RDONLY; return 0;
+    case kModeWrite: flags = O_WRONLY; return 0;
+    case kModeReadWrite: flags = O_RDWR; return 0;
     default: return EINVAL;
   }
 }
@@ -129,7 +129,7 @@ int TouchFile(int fd) { return ::futimens(fd, nullptr) == 0 ? 0 : errno; }
 
 bool CanOpenForReadWrite(const std::string& name) {
   int fd = -1;
-  if (OpenFile(name, 0x02, fd) != 0) return false;
+  if (OpenFile(name, kModeReadWrite, fd) != 0) return false;
   ::close(fd);
   return true;
 }

@@ -6,6 +6,14 @@
 
 namespace kalvo::system {
 
+// DOS open-mode bytes: the access in bits 0-2, the sharing in bits 4-6 (which the opens here
+// leave to the file's permissions).
+inline constexpr std::uint8_t kAccessBits = 0x07;
+inline constexpr std::uint8_t kModeRead = 0x00;
+inline constexpr std::uint8_t kModeWrite = 0x01;
+inline constexpr std::uint8_t kModeReadWrite = 0x02;  // in compatibility mode: DosOpenMode at start-up
+inline constexpr std::uint8_t kDenyNone = 0x40;
+
 enum class SeekOrigin { Start, Current, End };
 
 // A file's modification time in local time, to the second.

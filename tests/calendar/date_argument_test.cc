@@ -61,20 +61,19 @@ INSTANTIATE_TEST_SUITE_P(Words, DateWord, testing::ValuesIn(kCases),
 TEST(ApplyDateArgument, KeepsTheWordAsKeyAndTheClockYear) {
   RunClock clock{1991, 12, 16, 1, 10, 0, 0};
   SelectedDate selected = DateFromClock(clock);
-  system::ConsoleOut out;
-  EXPECT_EQ(ExitCode::Ok, ApplyDateArgument("0704", selected, out));
+  EXPECT_EQ(std::nullopt, ApplyDateArgument("0704", selected));
   EXPECT_EQ(7, selected.Month);
   EXPECT_EQ(4, selected.Day);
   EXPECT_EQ((std::array<char, 4>{'0', '7', '0', '4'}), selected.Key);
   EXPECT_EQ("1991", selected.YearText);
-  EXPECT_EQ("", out.Pending);
 }
 
-TEST(ApplyDateArgument, WritesTheMessageLineOnFailure) {
+TEST(ApplyDateArgument, ReturnsTheMessageLineOnFailure) {
   SelectedDate selected = DateFromClock({1991, 12, 16, 1, 10, 0, 0});
-  system::ConsoleOut out;
-  EXPECT_EQ(ExitCode::InvalidDate, ApplyDateArgument("1325", selected, out));
-  EXPECT_EQ("\"1325\" is not a valid date in MMDD format. Example: Dec. 25 = 1225\r\n", out.Pending);
+  MaybeUserError error = ApplyDateArgument("1325", selected);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(ExitCode::InvalidDate, error->Code);
+  EXPECT_EQ("\"1325\" is not a valid date in MMDD format. Example: Dec. 25 = 1225", error->Line);
   EXPECT_EQ(12, selected.Month);
 }
 

@@ -52,7 +52,7 @@ TEST(ShowRunDate, FormAWithTheClockDate) {
   calendar.Clock = {1989, 12, 25, 1, 9, 5, 0};
   RunOptions options;
   system::ConsoleOut out;
-  EXPECT_EQ(ExitCode::Ok, ShowRunDate(calendar, options, {}, out));
+  EXPECT_EQ(std::nullopt, ShowRunDate(calendar, options, {}, out));
   EXPECT_EQ("Good Morning!  Today is Monday, December 25, 1989 and it's  9:05 AM\r\n\x1b[31;40m\r\n", out.Pending);
 }
 
@@ -64,7 +64,7 @@ TEST(ShowRunDate, FormBWithADateWordAndNoColor) {
   options.UseSystemDate = false;
   options.DateArgIndex = 2;
   system::ConsoleOut out;
-  EXPECT_EQ(ExitCode::Ok, ShowRunDate(calendar, options, {"NOCOLOR", "1225"}, out));
+  EXPECT_EQ(std::nullopt, ShowRunDate(calendar, options, {"NOCOLOR", "1225"}, out));
   EXPECT_EQ(" Good Afternoon!   Checking for History of December 25 \r\n\r\n", out.Pending);
   EXPECT_EQ("1991", calendar.Selected.YearText);
 }
@@ -76,7 +76,7 @@ TEST(ShowRunDate, FormBInColour) {
   options.UseSystemDate = false;
   options.DateArgIndex = 1;
   system::ConsoleOut out;
-  EXPECT_EQ(ExitCode::Ok, ShowRunDate(calendar, options, {"0704"}, out));
+  EXPECT_EQ(std::nullopt, ShowRunDate(calendar, options, {"0704"}, out));
   EXPECT_EQ("\x1b[37;41m Good Evening!   Checking for History of July 4 \x1b[40m\r\n\x1b[31;40m\r\n", out.Pending);
 }
 
@@ -87,8 +87,11 @@ TEST(ShowRunDate, BadDateWordWritesNothingOfTheGreeting) {
   options.UseSystemDate = false;
   options.DateArgIndex = 1;
   system::ConsoleOut out;
-  EXPECT_EQ(ExitCode::BadDateFormat, ShowRunDate(calendar, options, {"123"}, out));
-  EXPECT_EQ("\"123\" is not in MMDD month/date format.  Example: Dec. 25 = 1225\r\n", out.Pending);
+  MaybeUserError error = ShowRunDate(calendar, options, {"123"}, out);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(ExitCode::BadDateFormat, error->Code);
+  EXPECT_EQ("\"123\" is not in MMDD month/date format.  Example: Dec. 25 = 1225", error->Line);
+  EXPECT_EQ("", out.Pending);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using kalvo::testing::WriteFileBytes;
 
 system::FileTime StampOf(const std::string& path) {
   int fd = -1;
-  EXPECT_EQ(0, system::OpenFile(path, 0x00, fd));
+  EXPECT_EQ(0, system::OpenFile(path, system::kModeRead, fd));
   system::FileTime stamp;
   EXPECT_EQ(0, system::GetFileTime(fd, stamp));
   system::CloseFile(fd);
@@ -29,7 +29,7 @@ system::FileTime StampOf(const std::string& path) {
 
 void SetStamp(const std::string& path, const system::FileTime& stamp) {
   int fd = -1;
-  ASSERT_EQ(0, system::OpenFile(path, 0x00, fd));
+  ASSERT_EQ(0, system::OpenFile(path, system::kModeRead, fd));
   ASSERT_EQ(0, system::SetFileTime(fd, stamp));
   system::CloseFile(fd);
 }

@@ -28,7 +28,7 @@ class EventFiles : public ::testing::Test {
   // Opens the files (ordinary or shared open) and returns every line the listing would examine.
   std::vector<std::string> Examined(bool sharing = false, bool headers = false) {
     events_ = std::make_unique<EventsState>();
-    EXPECT_TRUE(OpenEventFiles(*events_, selected_, sharing, out_));
+    EXPECT_EQ(std::nullopt, OpenEventFiles(*events_, selected_, sharing));
     if (headers) header_lines_ = ShowFileHeaders(*events_, selected_, out_);
     std::vector<std::string> lines;
     NextRecord(*events_);
@@ -42,7 +42,7 @@ class EventFiles : public ::testing::Test {
   }
   std::string Block() {
     events_ = std::make_unique<EventsState>();
-    EXPECT_TRUE(OpenEventFiles(*events_, selected_, false, out_));
+    EXPECT_EQ(std::nullopt, OpenEventFiles(*events_, selected_, false));
     header_lines_ = ShowFileHeaders(*events_, selected_, out_);
     return out_.Pending;
   }
@@ -93,7 +93,7 @@ TEST_F(EventFiles, SharedOpenGivesTheSameStream) {
   Files(CrLfLines({"B12161901 month", "S12161760 month", "zzzzzzzzzz", "zzzzzzzzzz"}),
         CrLfLines({"B12161901 own", "zzzzzzzzzz", "zzzzzzzzzz"}));
   EXPECT_EQ(Examined(false), Examined(true));
-  EXPECT_EQ(0x02, DosOpenMode);  // the share mode was set around the opens only
+  EXPECT_EQ(system::kModeReadWrite, DosOpenMode());  // the share mode was set around the opens only
 }
 
 TEST_F(EventFiles, EmptyPersonalFileShowsTheFallbackAndListsTheMonthAlone) {
@@ -111,16 +111,19 @@ TEST_F(EventFiles, MissingPersonalFileShowsNoPlusLine) {
   EXPECT_EQ(1u, header_lines_);
 }
 
-TEST_F(EventFiles, MissingMonthFileWritesTheErrorLine) {
+TEST_F(EventFiles, MissingMonthFileIsItsUserError) {
   EventsState events;
-  EXPECT_FALSE(OpenEventFiles(events, selected_, false, out_));
-  EXPECT_EQ(" **ERROR** Missing \"KALVO.DEC\" file\r\n", out_.Pending);
+  MaybeUserError error = OpenEventFiles(events, selected_, false);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(ExitCode::MissingMonthFile, error->Code);
+  EXPECT_EQ(" **ERROR** Missing \"KALVO.DEC\" file", error->Line);
+  EXPECT_EQ("", out_.Pending);
 }
 
 TEST_F(EventFiles, MonthFileThatIsADirectoryIsMissing) {
   kalvo::testing::MakeDirectory(dir_ / "KALVO.DEC");
   EventsState events;
-  EXPECT_FALSE(OpenEventFiles(events, selected_, true, out_));
+  EXPECT_NE(std::nullopt, OpenEventFiles(events, selected_, true));
 }
 
 TEST_F(EventFiles, HeaderLinesIndentedCutAndCounted) {
@@ -162,7 +165,7 @@ TEST_F(EventFiles, MonthKeyAboveEndKeyWaitsForThePersonalLines) {
 TEST_F(EventFiles, ShortLineTakesItsKeyFromEarlierLines) {
   Files(CrLfLines({"S12161760 long line", "B1", "zzzzzzzzzz", "zzzzzzzzzz"}), std::nullopt);
   EventsState events;
-  ASSERT_TRUE(OpenEventFiles(events, selected_, false, out_));
+  ASSERT_EQ(std::nullopt, OpenEventFiles(events, selected_, false));
   NextRecord(events);  // delivers the long line and reads "B1" in its place
   EXPECT_EQ("B12161760 ", std::string(events.MonthKey.data(), 10));
   EXPECT_EQ(2, events.MonthLine.Length);
@@ -172,7 +175,7 @@ TEST_F(EventFiles, ShortLineTakesItsKeyFromEarlierLines) {
 TEST_F(EventFiles, ShortFirstLineTakesNulWhereNothingWasWritten) {
   Files(CrLfLines({"B1", "zzzzzzzzzz", "zzzzzzzzzz"}), std::nullopt);
   EventsState events;
-  ASSERT_TRUE(OpenEventFiles(events, selected_, false, out_));
+  ASSERT_EQ(std::nullopt, OpenEventFiles(events, selected_, false));
   EXPECT_EQ(std::string("B1\0\0\0\0\0\0\0\0", 10), std::string(events.MonthKey.data(), 10));
   CloseEventFiles(events);
 }

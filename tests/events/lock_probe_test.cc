@@ -18,47 +18,43 @@ struct Probe {
   TempDir dir;
   EnterDirectory inside{dir.Path};
   LockState locks;
-  system::ConsoleOut out;
   calendar::ProgramSearchPlaces places{"", ""};
 };
 
 TEST(LockingProbe, LockThatWorksMakesSharingAvailable) {
   Probe probe;
   WriteFileBytes(probe.dir / "VUDORER2.EXE", "MZ");  // shorter than the region: the region is asked all the same
-  EXPECT_EQ(ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_EQ(std::nullopt, LockingProbe(probe.locks, probe.places));
   EXPECT_TRUE(probe.locks.SharingAvailable);
-  EXPECT_EQ("", probe.out.Pending);
 }
 
 TEST(LockingProbe, RegionLockedByAnotherProcessQuietlyGivesNoSharing) {
   Probe probe;
   WriteFileBytes(probe.dir / "VUDORER2.EXE", std::string(20000, 'x'));
   kalvo::testing::HeldLock other(probe.dir / "VUDORER2.EXE", 5000, 10);
-  EXPECT_EQ(ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_EQ(std::nullopt, LockingProbe(probe.locks, probe.places));
   EXPECT_FALSE(probe.locks.SharingAvailable);
-  EXPECT_EQ("", probe.out.Pending);
 }
 
 TEST(LockingProbe, LockBeyondTheRegionDoesNotMatter) {
   Probe probe;
   WriteFileBytes(probe.dir / "VUDORER2.EXE", std::string(20000, 'x'));
   kalvo::testing::HeldLock other(probe.dir / "VUDORER2.EXE", 10000, 10);
-  LockingProbe(probe.locks, probe.places, probe.out);
+  LockingProbe(probe.locks, probe.places);
   EXPECT_TRUE(probe.locks.SharingAvailable);
 }
 
 TEST(LockingProbe, NoProgramFileQuietlyGivesNoSharing) {
   Probe probe;
-  EXPECT_EQ(ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_EQ(std::nullopt, LockingProbe(probe.locks, probe.places));
   EXPECT_FALSE(probe.locks.SharingAvailable);
-  EXPECT_EQ("", probe.out.Pending);
 }
 
 TEST(LockingProbe, DosTwoNeverProbes) {
   Probe probe;
   probe.locks.Dos = {2, 11};
   WriteFileBytes(probe.dir / "VUDORER2.EXE", "MZ");
-  EXPECT_EQ(ExitCode::Ok, LockingProbe(probe.locks, probe.places, probe.out));
+  EXPECT_EQ(std::nullopt, LockingProbe(probe.locks, probe.places));
   EXPECT_FALSE(probe.locks.SharingAvailable);
   EXPECT_EQ(1, LockRegion(probe.locks, 0, 0, 10000));
   EXPECT_EQ(1, UnlockRegion(probe.locks, 0, 0, 10000));
@@ -67,11 +63,12 @@ TEST(LockingProbe, DosTwoNeverProbes) {
 TEST(LockingProbe, FoundButNotOpenableEndsWithItsMessage) {
   Probe probe;
   WriteFileBytes(probe.dir / "VUDORER2.EXE", "MZ");
-  DosOpenMode = 0x07;  // an access the open refuses, as a file the network denies
-  ExitCode code = LockingProbe(probe.locks, probe.places, probe.out);
+  SetDosOpenMode(system::kAccessBits);  // access 7, which no open grants, as a file the network denies
+  MaybeUserError error = LockingProbe(probe.locks, probe.places);
   ResetSharedDriver();
-  EXPECT_EQ(ExitCode::LockTestOpenFailed, code);
-  EXPECT_EQ("Unable to open VUDORER2.EXE for Locking test\r\n", probe.out.Pending);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(ExitCode::LockTestOpenFailed, error->Code);
+  EXPECT_EQ("Unable to open VUDORER2.EXE for Locking test", error->Line);
 }
 
 }  // namespace

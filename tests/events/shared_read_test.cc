@@ -50,7 +50,7 @@ TEST_F(SharedRead, ShareModeReadsWhatTheDefaultModeMayNotOpen) {
   WriteFileBytes(dir_ / "f", "a\r\nb\r\n");
   std::filesystem::permissions(dir_ / "f", std::filesystem::perms(0444));
   EXPECT_NE(0, Open(StreamMode::ModeInput));  // 02h asks for reading and writing
-  DosOpenMode = ShareMode;
+  SetDosOpenMode(ShareMode);
   EXPECT_EQ(0, Open(StreamMode::ModeInput));
   EXPECT_EQ("a|b|", ReadAll());
   EXPECT_EQ(0, stream_.Fill);  // the read at the end of the file found nothing
@@ -82,7 +82,7 @@ TEST_F(SharedRead, OutputReachesTheFileOnlyWhenTheBufferIsFullOrAtClose) {
 }
 
 TEST_F(SharedRead, CtrlZOnCloseEndsTheFileWithOneCtrlZ) {
-  CtrlZOnClose = true;
+  SetCtrlZOnClose(true);
   ASSERT_EQ(0, Open(StreamMode::ModeOutput));
   WriteText(stream_, "text");
   EXPECT_EQ(0, CloseStream(stream_));

@@ -166,7 +166,7 @@ class FastPathTest : public ::testing::Test {
     console_in.AtEnd = true;  // every pause goes on at once
     ListingContext context{calendar, options, listing, out, console_in};
     auto events = std::make_unique<events::EventsState>();
-    EXPECT_TRUE(events::OpenEventFiles(*events, calendar.Selected, false, out));
+    EXPECT_EQ(std::nullopt, events::OpenEventFiles(*events, calendar.Selected, false));
     listing::CountOpeningLines(listing.Page, events::ShowFileHeaders(*events, calendar.Selected, out));
     Outcome outcome;
     if (fast) {

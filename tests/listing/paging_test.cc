@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Options, KeyNotice, ::testing::ValuesIn(kNoticeCases),
 struct Paged {
   explicit Paged(const std::string& keys = "") {
     WriteFileBytes(dir / "keys", keys);
-    system::OpenFile(dir / "keys", 0x00, in.Fd);
+    system::OpenFile(dir / "keys", system::kModeRead, in.Fd);
     out.Fd = kalvo::testing::OpenDescriptor(dir / "out", true);
     calendar.Clock = {1991, 12, 16, 1, 10, 0, 0};
     calendar.Selected = calendar::DateFromClock(calendar.Clock);

@@ -15,7 +15,7 @@ using kalvo::testing::WriteFileBytes;
 TEST(ConsoleOut, HoldsOutputUntilFlushedAndEndsLinesWithCrLf) {
   TempDir dir;
   ConsoleOut out;
-  ASSERT_EQ(0, CreateFile(dir / "out", 0x02, out.Fd));
+  ASSERT_EQ(0, CreateFile(dir / "out", kModeReadWrite, out.Fd));
   Write(out, "a");
   WriteLine(out, "b");
   EndLine(out);
@@ -29,7 +29,7 @@ TEST(ConsoleOut, HoldsOutputUntilFlushedAndEndsLinesWithCrLf) {
 TEST(ConsoleOut, LongOutputIsWrittenAsItGrows) {
   TempDir dir;
   ConsoleOut out;
-  ASSERT_EQ(0, CreateFile(dir / "out", 0x02, out.Fd));
+  ASSERT_EQ(0, CreateFile(dir / "out", kModeReadWrite, out.Fd));
   for (int i = 0; i < 10000; ++i) WriteLine(out, "0123456789");
   EXPECT_LT(out.Pending.size(), 70000u);
   Flush(out);
@@ -50,7 +50,7 @@ std::string LeftAfter(const std::string& input, int lines) {
   TempDir dir;
   WriteFileBytes(dir / "in", input);
   ConsoleIn in;
-  EXPECT_EQ(0, OpenFile(dir / "in", 0x00, in.Fd));
+  EXPECT_EQ(0, OpenFile(dir / "in", kModeRead, in.Fd));
   for (int i = 0; i < lines; ++i) SkipInputLine(in);
   std::string rest;
   if (in.SkipLf && !in.Pending.empty() && in.Pending[0] == '\n') in.Pending.erase(0, 1);
