@@ -1,8 +1,9 @@
 #pragma once
-// Runs kalvo-db's commands in the test process, on files in a scratch directory.
+// Runs kalvo-db's commands in the test process, or the built kalvo-db as a process of its own.
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "tool.h"
 
 namespace kalvo::db::testing {
@@ -24,6 +25,15 @@ inline ToolRun RunTool(const std::vector<std::string>& args) {
   run.Out = output.Out;
   run.Err = output.Err;
   return run;
+}
+
+// Runs the built kalvo-db as a whole process (the words after "kalvo-db"), with the base environment.
+inline kalvo::testing::ProgramResult RunToolProcess(const std::vector<std::string>& args) {
+  kalvo::testing::ProgramRun run;
+  run.Program = KALVO_DB_PATH;
+  run.Args = args;
+  run.Env = kalvo::testing::BaseEnvironment();
+  return kalvo::testing::RunWhole(run);
 }
 
 // The report lines that hold a word such as "warning:".

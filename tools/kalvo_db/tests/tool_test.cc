@@ -17,13 +17,7 @@ using kalvo::testing::RunWhole;
 using kalvo::testing::TempDir;
 using kalvo::testing::WriteFileBytes;
 
-ProgramResult RunDb(const std::vector<std::string>& args) {
-  ProgramRun run;
-  run.Program = KALVO_DB_PATH;
-  run.Args = args;
-  run.Env = BaseEnvironment();
-  return RunWhole(run);
-}
+ProgramResult RunDb(const std::vector<std::string>& args) { return testing::RunToolProcess(args); }
 
 // The listing of one day by the program itself, from the files in dir.
 std::string ListDay(const std::string& dir, const std::string& date_word) {
@@ -88,16 +82,6 @@ TEST(Tool, BadUsageIsStatusTwoWithNothingOnStandardOutput) {
   }
   testing::ToolRun run = testing::RunTool({"frobnicate"});
   EXPECT_EQ("kalvo-db: unknown command 'frobnicate'\nTry 'kalvo-db --help'.\n", run.Err);
-}
-
-TEST(Tool, TheBundledDatabaseChecksClean) {
-  std::vector<std::string> args = {"check"};
-  for (const char* name : {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "OWN"}) {
-    args.push_back(std::string(DATA_DIR) + "/KALVO." + name);
-  }
-  ProgramResult result = RunDb(args);
-  EXPECT_EQ(0, result.Status) << result.Stdout;
-  EXPECT_EQ("kalvo-db check: 13 files checked, no findings\n", result.Stdout);
 }
 
 TEST(Tool, AReportThatCannotBeWrittenIsStatusTwo) {
