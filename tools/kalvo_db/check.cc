@@ -78,7 +78,7 @@ std::string DateProblem(const LineBuffer& line) {
   return joined;
 }
 
-bool IsHeaderMark(const LineBuffer& line) { return line.Chars[0] == '!'; }
+bool IsHeaderMark(const LineBuffer& line) { return line.Chars[0] == events::kHeaderMark; }
 
 // What the program does with a line whose key sorts below the line before it.
 std::string UnsortedEffect(char type, char previous_type) {

@@ -79,7 +79,7 @@ EventFileParts PartsOf(const RawFile& raw) {
   parts.EndsWithCtrlZ = raw.HasCtrlZ;
   bool in_headers = true;
   for (const RawLine& line : raw.Lines) {
-    if (in_headers && !line.Text.empty() && line.Text[0] == '!') {
+    if (in_headers && !line.Text.empty() && line.Text[0] == events::kHeaderMark) {
       parts.Headers.push_back(line.Text);
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include "calendar/run_date.h"
 #include "command.h"
+#include "events/event_format.h"
 #include "file_store.h"
 
 namespace kalvo::db {
@@ -9,7 +10,7 @@ namespace kalvo::db {
 std::string HeaderFor(const std::string& path) {
   int month = MonthOfFileName(path);
   if (month != 0) return "!Events in history for " + std::string(calendar::MonthNames[month]);
-  if (BaseName(path) == "KALVO.OWN") return "!Personal Birthdays, Reminders & Important Dates";
+  if (BaseName(path) == events::kOwnFileName) return "!Personal Birthdays, Reminders & Important Dates";
   return "!Events";
 }
 
