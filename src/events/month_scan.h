@@ -24,6 +24,7 @@ inline const char* MonthTextEnd(EventsState& events) {
   }
   return events.MonthTextEnd;
 }
+
 // MonthCrs, marked if they are not yet; false when the month buffer is larger than they cover.
 bool MarkMonthCrs(EventsState& events);
 
