@@ -12,7 +12,6 @@ namespace kalvo {
 struct UserError {
   ExitCode Code = ExitCode::Ok;
   std::string Line;  // the whole message line without its line end
-  friend bool operator==(const UserError&, const UserError&) = default;
 };
 
 // Nothing when the operation went through.
