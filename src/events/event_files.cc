@@ -96,11 +96,12 @@ std::size_t ShowHeaderLines(EventsState& events, LineBuffer& line, TextStream& s
     if (line.Length > kHeaderWidth) line.Length = kHeaderWidth;
     system::WriteLine(out, std::string_view(line.Chars.data(), line.Length));
     ++lines;
-    bool shown_empty = line.Length == 0;
-    advance(events);
     // A last line made only of "!" leaves a stale "!" in position 1 once it has been emptied, and
-    // the file at its end never replaces it: an empty header line at the end is the last one.
-    if (shown_empty && AtEnd(stream)) break;
+    // a file already at its end cannot replace it: then an empty header line is the last one.
+    // Asked before the advance, as a file that reaches its end by it has just replaced the line.
+    bool stuck = line.Length == 0 && AtEnd(stream);
+    advance(events);
+    if (stuck) break;
   }
   return lines;
 }
