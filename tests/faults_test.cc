@@ -47,7 +47,20 @@ TEST_F(Faults, InterruptWhileWaitingForEnterEndsWith255) {
   EXPECT_EQ(tail, result.Stdout.substr(result.Stdout.size() - tail.size()));  // nothing more was printed
 }
 
-TEST_F(Faults, FailedReadReportsTheErrorAndTheActiveCalls) {
+// The report reads the addresses of the program's own image: the shipped build, with the C++
+// runtime linked in, as well as the test build.
+struct BuildCase {
+  const char* Name;
+  const char* Program;
+  friend void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const BuildCase kBuilds[] = {{"TestBuild", TEST_PROGRAM_PATH}, {"ShippedBuild", PROGRAM_PATH}};
+
+class FaultsOfEachBuild : public Faults, public ::testing::WithParamInterface<BuildCase> {};
+
+TEST_P(FaultsOfEachBuild, FailedReadReportsTheErrorAndTheActiveCalls) {
+  CopyTree(GetParam().Program, dir_ / "bin/VUDORER2.EXE");
   run_.Args = {"WAIT", "NOCOLOR"};
   run_.StdinPath = dir_.Path;  // reading a directory fails with EISDIR
   ProgramResult result = RunWhole(run_);
@@ -57,6 +70,9 @@ TEST_F(Faults, FailedReadReportsTheErrorAndTheActiveCalls) {
   std::string calls = result.Stdout.substr(report + 31);
   EXPECT_TRUE(std::regex_match(calls, std::regex("([0-9A-F]{4}:[0-9A-F]{4}\r\n){2,}"))) << calls;
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, FaultsOfEachBuild, ::testing::ValuesIn(kBuilds),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace kalvo::testing

@@ -67,7 +67,7 @@ TEST(LockingProbe, FoundButNotOpenableEndsWithItsMessage) {
   MaybeUserError error = LockingProbe(probe.locks, probe.places);
   ResetSharedDriver();
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(ExitCode::LockTestOpenFailed, error->Code);
+  EXPECT_EQ(66, static_cast<int>(error->Code));  // the exit status, which scripts test by its number
   EXPECT_EQ("Unable to open VUDORER2.EXE for Locking test", error->Line);
 }
 

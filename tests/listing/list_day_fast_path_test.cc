@@ -116,9 +116,10 @@ struct PlainMerge {
         --line.Length;
       }
       if (line.Length > 50) line.Length = 50;
-      bool shown_empty = line.Length == 0;
+      // An emptied line that a file at its end cannot replace is the last header line.
+      bool stuck = line.Length == 0 && file.AtEnd();
       advance();
-      if (shown_empty && file.AtEnd()) break;
+      if (stuck) break;
     }
   }
 };

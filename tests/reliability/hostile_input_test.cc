@@ -122,6 +122,59 @@ TEST_P(HostileFile, ListsWhatATameEquivalentLists) {
 INSTANTIATE_TEST_SUITE_P(EventFiles, HostileFile, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A month file of more than one buffer whose last line has no line end, so that the end of the
+// text falls on every place near the end of a buffer's worth: the listing is the same each time.
+struct UnendedCase {
+  const char* Name;
+  std::size_t Around;  // the file sizes tried lie around this
+  bool WithOwn;
+  friend void PrintTo(const UnendedCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const UnendedCase kUnendedCases[] = {
+    {"OneBuffer", 16384, false},
+    {"OneBufferWithOwnFile", 16384, true},
+    {"TwoBuffers", 32768, false},
+    {"TwoBuffersWithOwnFile", 32768, true},
+};
+
+class UnendedLastLine : public ::testing::TestWithParam<UnendedCase> {};
+
+TEST_P(UnendedLastLine, ListsWhatItWouldWithALineEnd) {
+  const UnendedCase& c = GetParam();
+  const std::string head = CrLfLines({"!Big month", "S12161900 First event"});
+  const std::string filler = "S12171901 filler\r\n";
+  const std::string tail = CrLfLines({"S12161950 Late event", "S12171999 not examined"}) + "S12171999 never";
+  std::string expected = "\r\n \"Kalvo/PC II\" version 1.0 of April 10th\r\n\r\n"
+                         "Good Morning!  Today is Monday, December 16, 1991 and it's 10:00 AM\r\n\r\n"
+                         " Searching: \"KALVO.DEC\" - Big month\r\n";
+  if (c.WithOwn) expected += "       Plus \"KALVO.OWN\" - Own dates\r\n";
+  expected += "\r\n Important Birthdays on December 16: \r\n";
+  if (c.WithOwn) {
+    expected += "        Own birthday\r\n\r\n Things to Remember for December 16: \r\n        Own reminder\r\n";
+  }
+  expected += "\r\n Events in History on December 16: \r\nIn 1900 First event\r\nIn 1950 Late event\r\n"
+              "\r\n That's all for KALVO! \r\n";
+  Installation installation;
+  if (c.WithOwn) Own(installation.Data);
+  for (std::size_t size = c.Around - 40; size <= c.Around + 40; ++size) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    std::size_t fillers = (size - head.size() - tail.size()) / filler.size();
+    std::string bytes = head;
+    for (std::size_t i = 0; i < fillers; ++i) bytes += filler;
+    bytes += tail + std::string(size - bytes.size() - tail.size(), 'x');
+    ASSERT_EQ(size, bytes.size());
+    Month(installation.Data, bytes);
+    ProgramResult result = RunWhole(installation.Run({"NOCOLOR", "NOPAUSE"}));
+    ASSERT_EQ(0, result.TermSignal);
+    ASSERT_EQ(0, result.Status);
+    ASSERT_EQ(expected, result.Stdout);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MonthFiles, UnendedLastLine, ::testing::ValuesIn(kUnendedCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 using Words = std::function<std::vector<std::string>()>;
 
 struct WordsCase {
