@@ -108,10 +108,13 @@ bool Continues(std::string_view line, std::string_view lead) {
 
 void SortEvents(std::vector<std::string>& events) {
   // A plain sort by key would put every continuation line after all entries of its date and
-  // year, under the last of them; an entry moves with its continuation lines instead.
+  // year, under the last of them; an entry moves with its continuation lines instead. A '!' line
+  // among the events moves with the entry before it too: sorted by its key it would come first
+  // and be shown as a header line, where the program now reads it as an event line.
   std::vector<EntryLines> entries;
   for (std::string& line : events) {
-    if (!entries.empty() && Continues(line, entries.back().Lines.front())) {
+    bool late_mark = !line.empty() && line[0] == '!';
+    if (!entries.empty() && (late_mark || Continues(line, entries.back().Lines.front()))) {
       entries.back().Lines.push_back(std::move(line));
     } else {
       entries.push_back({{std::move(line)}});

@@ -49,7 +49,8 @@ EventFileParts PartsOf(const RawFile& raw);
 bool KeyLess(std::string_view a, std::string_view b);
 // Whether line continues lead: 'C' in column 10 and columns 1-9 the same.
 bool Continues(std::string_view line, std::string_view lead);
-// Puts the event lines in key order, stable, each entry's continuation lines kept right after it.
+// Puts the event lines in key order, stable, each entry's continuation lines and any '!' line after
+// it kept right after it.
 void SortEvents(std::vector<std::string>& events);
 // The canonical bytes: headers, the sorted events, two closing lines, CR LF after each.
 std::string CanonicalBytes(const EventFileParts& parts);

@@ -54,6 +54,9 @@ const FixCase kFixCases[] = {
                 "S12161874 A later entry"}) +
          kClosing,
      "into key order"},
+    // Sorted by its key, a '!' line among the events would come first and become a header line.
+    {"LateMarkLineIsNoHeader", CrLfLines({"!Own", "S0102     B", "!0102     Late", "S0101     A"}) + kClosing,
+     CrLfLines({"!Own", "S0101     A", "S0102     B", "!0102     Late"}) + kClosing, "into key order"},
     {"OverLongLineKeptWhole", CrLfLines({"S0102     " + std::string(300, 'y'), "S0101  x  \t  "}),
      CrLfLines({"S0101  x  \t  ", "S0102     " + std::string(300, 'y')}) + kClosing, "into key order"},
     {"TrailingCtrlZKept", "S0102     B\r\nS0101     A\r\n\x1A",
@@ -163,6 +166,18 @@ TEST(Fix, KeepsALinkALinkAndItsTargetsMode) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "KALVO.OWN"));
   EXPECT_EQ(CrLfLines({"S0101     A", "S0102     B"}) + kClosing, ReadFileBytes(target));
   EXPECT_EQ(std::filesystem::perms(0640), std::filesystem::status(target).permissions() & std::filesystem::perms::all);
+}
+
+TEST(Fix, ADoubleDashEndsTheOptions) {
+  TempDir dir;
+  kalvo::testing::EnterDirectory inside(dir.Path);
+  WriteFileBytes(dir / "-own", "S0102     B\r\nS0101     A\r\n");
+  testing::ToolRun option = RunTool({"fix", "-own"});
+  EXPECT_EQ(2, option.Status);
+  EXPECT_NE(std::string::npos, option.Err.find("unknown option '-own'")) << option.Err;
+  testing::ToolRun name = RunTool({"fix", "--", "-own"});
+  EXPECT_EQ(0, name.Status) << name.Err;
+  EXPECT_EQ(CrLfLines({"S0101     A", "S0102     B"}) + kClosing, ReadFileBytes(dir / "-own"));
 }
 
 TEST(Fix, AMissingFileIsAnError) {
