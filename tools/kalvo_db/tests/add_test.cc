@@ -99,8 +99,51 @@ TEST(Add, PutsAFileInCanonicalFormAndSaysWhatElseChanged) {
   EXPECT_EQ(0, run.Status);
   EXPECT_EQ(CrLfLines({"S0101     A", "S0102     B", "S0103     C"}) + kClosing, ReadFileBytes(path));
   EXPECT_EQ(before, ReadFileBytes(path + ".bak"));
-  EXPECT_NE(std::string::npos, run.Out.find("also changed: 2 line ends to CR LF")) << run.Out;
+  EXPECT_EQ(path + ":3: added \"S0103     C\"\n" + path + ": also changed: 2 line ends to CR LF, 2 lines into key order and 2 closing lines added\n" +
+                path + ": the old file is " + path + ".bak\n",
+            run.Out);
 }
+
+// Dates and years add takes, and the line each gives.
+struct GoodAddCase {
+  const char* Name;
+  std::vector<std::string> Args;  // after the file
+  const char* Line;
+  friend void PrintTo(const GoodAddCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const GoodAddCase kGoodAdds[] = {
+    {"ThirtiethOfApril", {"S", "0430", "Text"}, "S0430     Text"},
+    {"ThirtyFirstOfDecember", {"S", "1231", "Text"}, "S1231     Text"},
+    {"ThirtyFirstOfEveryMonth", {"R", "??31", "Pay"}, "R??31     Pay"},
+    {"YearThenOneWord", {"S", "0101", "1999", "Word"}, "S01011999 Word"},
+    {"YearLikeWordAloneIsTheText", {"S", "0101", "1999"}, "S0101     1999"},
+    {"LastDigitUnknown", {"S", "0101", "187?", "Tram"}, "S0101187  Tram"},
+    {"UnknownDigitBeforeAKnownOneIsText", {"S", "0101", "18?5", "Tram"}, "S0101     18?5 Tram"},
+    {"UnknownCenturyIsText", {"S", "0101", "?874", "Tram"}, "S0101     ?874 Tram"},
+    {"LetterIsText", {"S", "0101", "1a74", "Tram"}, "S0101     1a74 Tram"},
+    {"FiveDigitsAreText", {"S", "0101", "18745", "Tram"}, "S0101     18745 Tram"},
+};
+
+class GoodAdd : public ::testing::TestWithParam<GoodAddCase> {};
+
+TEST_P(GoodAdd, CreatesTheFileWithItsLineAndSaysSoLineByLine) {
+  const GoodAddCase& c = GetParam();
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  std::vector<std::string> args = {"add", path};
+  args.insert(args.end(), c.Args.begin(), c.Args.end());
+  testing::ToolRun run = RunTool(args);
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_EQ(CrLfLines({"!Personal Birthdays, Reminders & Important Dates", c.Line}) + kClosing, ReadFileBytes(path));
+  EXPECT_EQ(path + ":2: added \"" + c.Line + "\"\n" + path +
+                ": created, with the header line \"!Personal Birthdays, Reminders & Important Dates\" and the closing "
+                "lines\n",
+            run.Out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, GoodAdd, ::testing::ValuesIn(kGoodAdds),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Arguments add must refuse, and what it says.
 struct BadAddCase {
@@ -121,6 +164,8 @@ const BadAddCase kBadAdds[] = {
     {"BothWildcards", {"R", "????", "Rent"}, "KALVO.OWN", "wildcards for both month and day"},
     {"NoText", {"B", "0314"}, "KALVO.OWN", "add needs FILE TYPE MMDD and a TEXT"},
     {"LineEndInText", {"B", "0314", "Sister\r\nS0101"}, "KALVO.OWN", "control character"},
+    {"NoDay32OfAnyMonth", {"R", "??32", "Pay"}, "KALVO.OWN", "there is no day 32"},
+    {"WeekdayAsTheLastWord", {"--weekday"}, "KALVO.OWN", "--weekday needs a day 1..7"},
     {"NoSuchWeekday", {"--weekday=8", "R", "12??", "Meeting"}, "KALVO.OWN", "--weekday must be 1 (Sunday) .. 7"},
     {"WeekdayTooWide", {"--weekday=2", "R", "12??", std::string(250, 'x')}, "KALVO.OWN",
      "a weekday line must fit on one line"},

@@ -30,6 +30,9 @@ const BadFileCase kBadFiles[] = {
     {"LfOnly", "KALVO.OWN", "!Own\nB03141950 Sister born\nzzzzzzzzzz\nzzzzzzzzzz\n", 1, "LF-only line ends"},
     {"MixedLineEnds", "KALVO.OWN", "!Own\r\nB03141950 Sister born\nB03151950 Twin born\r\n" + kClosing, 2,
      "1 lines end with LF alone"},
+    {"LoneLfOnTheFirstLine", "KALVO.OWN", "!Own\nB03141950 Sister born\r\n" + kClosing, 1,
+     "mixed line ends: 1 lines end with LF alone, this one first"},
+    {"OneLineEndAndThatAnLf", "KALVO.OWN", "!Own\n", 1, "LF-only line ends"},
     {"OverLong", "KALVO.OWN", CrLfLines({"!Own", "S0101     " + std::string(290, 'x')}) + kClosing, 2,
      "a line of 300 characters: the program keeps the first 255 and drops the last 45"},
     {"BirthdayAfterHistory", "KALVO.OWN",
@@ -50,6 +53,10 @@ const BadFileCase kBadFiles[] = {
      "line 2 \"B03141950 Sister born\" is not listed when this file is read alone or ends last"},
     {"BlankBesideDigit", "KALVO.OWN", CrLfLines({"B03 51950 Sister born"}) + kClosing, 1,
      "day \" 5\" is no wildcard: a blank or '?' beside a digit matches nothing (a single digit is written \"05\")"},
+    {"DigitBesideBlank", "KALVO.OWN", CrLfLines({"B035 1950 Sister born"}) + kClosing, 1,
+     "day \"5 \" is no wildcard: a blank or '?' beside a digit matches nothing (a single digit is written \"05\")"},
+    {"BlankBesideMonthDigit", "KALVO.OWN", CrLfLines({"B 3141950 Sister born"}) + kClosing, 1,
+     "month \" 3\" is no wildcard: a blank or '?' beside a digit matches nothing (a single digit is written \"03\")"},
     {"QuestionBesideDigit", "KALVO.OWN", CrLfLines({"R1?05     Call her"}) + kClosing, 1,
      "month \"1?\" is no wildcard"},
     {"Letters", "KALVO.OWN", CrLfLines({"R03ab     Call her"}) + kClosing, 1,
@@ -72,6 +79,8 @@ const BadFileCase kBadFiles[] = {
      "a '!' line after the first event line is no header: the program reads it as an event line, and it matches "
      "no date"},
     {"DatedHeaderAfterEvent", "KALVO.OWN", CrLfLines({"S0101     New year", "!0102     Listed"}) + kClosing, 2,
+     "and lists it in whichever section is current on the days its columns 2-5 name"},
+    {"LateHeaderOfEveryMonth", "KALVO.OWN", CrLfLines({"S0101     New year", "!0016     Listed"}) + kClosing, 2,
      "and lists it in whichever section is current on the days its columns 2-5 name"},
     {"CtrlZBeforeEnd", "KALVO.OWN", CrLfLines({"!Own", "S0101     New year"}) + kClosing + "\x1A" +
      CrLfLines({"S0102     Lost"}), 5, "a Ctrl-Z before the end of the file"},
@@ -112,6 +121,32 @@ TEST(Check, CleanFilesGiveStatusZeroAndTheSummary) {
   EXPECT_EQ(0, run.Status) << run.Out;
   EXPECT_EQ("kalvo-db check: 2 files checked, no findings\n", run.Out);
 }
+
+// Files that lose nothing, however little they hold.
+struct CleanFileCase {
+  const char* Name;
+  std::string Bytes;
+  friend void PrintTo(const CleanFileCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const CleanFileCase kCleanFiles[] = {
+    {"OnlyHeadersAndClosingLines", CrLfLines({"!Own", "!Second title"}) + kClosing},
+    {"OnlyHeaders", CrLfLines({"!Own"})},
+    {"OnlyClosingLines", kClosing},
+};
+
+class CleanFile : public ::testing::TestWithParam<CleanFileCase> {};
+
+TEST_P(CleanFile, HasNoFindings) {
+  TempDir dir;
+  WriteFileBytes(dir / "KALVO.OWN", GetParam().Bytes);
+  testing::ToolRun run = RunTool({"check", dir / "KALVO.OWN"});
+  EXPECT_EQ(0, run.Status) << run.Out;
+  EXPECT_EQ("kalvo-db check: 1 file checked, no findings\n", run.Out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CleanFile, ::testing::ValuesIn(kCleanFiles),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Check, AFileThatCannotBeReadGivesStatusTwoAndTheOthersAreStillChecked) {
   TempDir dir;
