@@ -116,6 +116,49 @@ TEST(Import, TypeAutoMakesABirthOfALineThatSaysBorn) {
             ReadFileBytes(dir / "KALVO.FEB"));
 }
 
+// Calendar lines and the lines of the month file that import makes of them.
+struct ImportCase {
+  const char* Name;
+  std::string Calendar;
+  const char* Type;  // the --type word
+  std::string MonthFile;
+  std::vector<std::string> Lines;  // after the header line
+  friend void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const ImportCase kImports[] = {
+    {"MonthNameSlashDay", "Feb/12\tA date with a slash\n", "S", "KALVO.FEB", {"S0212     A date with a slash"}},
+    // "/*/" opens a comment: its "*/" is the opening's own star.
+    {"CommentOpenedBySlashStarSlash", "/*/ a comment\n01/05\tInside it\n*/\n01/06\tAfter it\n", "S", "KALVO.JAN",
+     {"S0106     After it"}},
+    {"YearOfTheLastLineOnly", "01/03\tFirst line, 1900\n\tsecond line\n", "S", "KALVO.JAN",
+     {"S0103     First line, 1900", "S0103    Csecond line"}},
+    {"YearAloneOnTheSecondLine", "01/03\tFirst line,\n\t1925\n", "S", "KALVO.JAN", {"S01031925 First line"}},
+    {"BornOpensTheText", "01/07\tBorn in Ulm: a physicist\n", "auto", "KALVO.JAN", {"B0107     Born in Ulm: a physicist"}},
+    {"BornOnAContinuationLine", "01/07\tA physicist,\n\tborn in Ulm\n", "auto", "KALVO.JAN",
+     {"B0107     A physicist,", "B0107    Cborn in Ulm"}},
+    {"BornAsThePartOfAWord", "01/07\tBornholm ferry and stubborn mules\n", "auto", "KALVO.JAN",
+     {"S0107     Bornholm ferry and stubborn mules"}},
+};
+
+class ImportLine : public ::testing::TestWithParam<ImportCase> {};
+
+TEST_P(ImportLine, GivesTheseLines) {
+  const ImportCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir / "calendar.case", c.Calendar);
+  testing::ToolRun run = RunTool({"import", "--type", c.Type, dir / "calendar.case", "--into", dir.Path});
+  EXPECT_EQ(0, run.Status) << run.Out << run.Err;
+  std::string bytes = ReadFileBytes(dir / c.MonthFile);
+  ASSERT_NE(std::string::npos, bytes.find("\r\n")) << c.MonthFile;
+  std::string lines;
+  for (const std::string& line : c.Lines) lines += line + "\r\n";
+  EXPECT_EQ(lines + kClosing, bytes.substr(bytes.find("\r\n") + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calendars, ImportLine, ::testing::ValuesIn(kImports),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(Import, ReportsTheLinesItCannotReadAndImportsTheRest) {
   TempDir dir;
   WriteFileBytes(dir / "calendar.odd", "Easter-2\tGood Friday\n"
