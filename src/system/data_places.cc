@@ -1,0 +1,25 @@
+#include "system/data_places.h"
+
+#include <filesystem>
+
+namespace kalvo::system {
+
+std::string PersonalDataDirectory(const std::optional<std::string>& xdg_data_home,
+                                  const std::optional<std::string>& home) {
+  if (xdg_data_home && !xdg_data_home->empty() && xdg_data_home->front() == '/') return *xdg_data_home + "/kalvo";
+  if (home && !home->empty()) return *home + "/.local/share/kalvo";
+  return {};
+}
+
+std::string InstalledDatabaseFrom(std::string_view program_dir, std::string_view setting) {
+  std::filesystem::path path(setting);
+  if (!path.is_absolute()) {
+    if (program_dir.empty()) return {};
+    path = std::filesystem::path(program_dir) / path;
+  }
+  std::string plain = path.lexically_normal().string();
+  if (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+  return plain;
+}
+
+}  // namespace kalvo::system

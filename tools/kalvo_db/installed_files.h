@@ -1,0 +1,39 @@
+#pragma once
+// The installed database as kalvo-db sees it: a personal data directory made from it, and the
+// files of it that no command may change for good.
+#include <string>
+#include <vector>
+
+namespace kalvo::db {
+
+// What a file about to be rewritten is to the installed database.
+enum class InstalledRole {
+  None,       // nothing of it
+  LinkInto,   // a symbolic link to one of its files, as `init` makes them: writing through it
+              // would change the database of every user, and a reinstall would undo it
+  MonthFile,  // a month file of it: a reinstall replaces it
+};
+
+// The role of path for the installed database in installed_dir (empty: there is none), and the
+// file a link leads to.
+struct InstalledCheck {
+  InstalledRole Role = InstalledRole::None;
+  std::string Target;
+};
+InstalledCheck ExamineForInstalled(const std::string& path, const std::string& installed_dir);
+// Replaces a link by a copy of the file it leads to, at once (a new file renamed over the link).
+// 0 or the errno; then the link is as it was.
+int MakeOwnCopy(const std::string& link);
+
+// What `init` did: one line per thing it made.
+struct InitReport {
+  std::vector<std::string> Made;
+  std::string Error;  // empty when all went well
+};
+// Sets up a personal data directory dir from the installed database: the month files as links to
+// it (an upgrade reaches them), KALVO.OWN copied from the sample and an empty marker VUDORER2.EXE
+// dated 2000-01-01, so that the first ONCE run of a day lists. Makes only what is missing and
+// never changes a file that is there; in the installed directory itself there are no links to make.
+InitReport InitPersonalDirectory(const std::string& dir, const std::string& installed_dir);
+
+}  // namespace kalvo::db
