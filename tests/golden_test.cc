@@ -63,6 +63,8 @@ TEST_P(Golden, MatchesByteForByte) {
   run.Env["KALVO"] = copy / "data";
   std::string clock = Trimmed(ReadFileBytes(source + "/clock"));
   run.Env["KALVO_TEST_CLOCK"] = clock.empty() ? "1991-12-16 10:00:00" : clock;
+  // The bytes of a pipe in the C locale are the contract; a case names another locale in its env.
+  run.Env["LC_ALL"] = "C";
   for (const std::string& line : LinesOf(ReadFileBytes(source + "/env"))) {
     if (line.empty()) continue;
     if (line[0] == '-') {

@@ -46,7 +46,11 @@ ProgramResult RunOnTerminal(const TerminalRun& run) {
     ::setsid();
     ::ioctl(slave, TIOCSCTTY, 0);
     if (!run.Cwd.empty() && ::chdir(run.Cwd.c_str()) != 0) ::_exit(126);
-    ::dup2(slave, 0);
+    if (run.StdinPath.empty()) {
+      ::dup2(slave, 0);
+    } else {
+      ::dup2(::open(run.StdinPath.c_str(), O_RDONLY), 0);
+    }
     ::dup2(slave, 1);
     ::dup2(slave, 2);
     for (int fd = 3; fd < 256; ++fd) ::close(fd);

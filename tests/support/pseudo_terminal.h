@@ -24,6 +24,7 @@ struct TerminalRun {
   std::map<std::string, std::optional<std::string>> Env;  // nullopt: removed
   std::string Cwd;                                       // empty: the test's own
   std::vector<TypedInput> Typing;                        // in order
+  std::string StdinPath;  // standard input opened on this path instead (a directory makes reads fail)
   int TimeoutSeconds = 20;
 };
 
