@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "events/header_cut.h"
 #include "events/month_scan.h"
 #include "events/shared_read.h"
 #include "system/fatal.h"
@@ -10,7 +11,6 @@ namespace kalvo::events {
 
 namespace {
 
-constexpr std::size_t kHeaderWidth = 50;
 constexpr std::string_view kHeaderIndent = "                          ";  // as wide as the Searching text
 
 // A read error, also one met by the end-of-file test's refill, ends the run.
@@ -93,7 +93,7 @@ std::size_t ShowHeaderLines(EventsState& events, LineBuffer& line, TextStream& s
       std::memmove(line.Chars.data(), line.Chars.data() + 1, line.Length - 1u);
       --line.Length;
     }
-    if (line.Length > kHeaderWidth) line.Length = kHeaderWidth;
+    line.Length = static_cast<std::uint8_t>(HeaderCutLength(std::string_view(line.Chars.data(), line.Length), out.Utf8));
     system::WriteLine(out, std::string_view(line.Chars.data(), line.Length));
     ++lines;
     // A last line made only of "!" leaves a stale "!" in position 1 once it has been emptied, and

@@ -8,6 +8,25 @@
 
 namespace kalvo::listing {
 
+namespace {
+// The notice's ■, « and »: the old console's code page 437 bytes, or the same characters in UTF-8.
+struct NoticeSymbols {
+  std::string_view Square, Open, Close;
+};
+constexpr NoticeSymbols kCodePage437Symbols = {"\xFE", "\xAE", "\xAF"};
+constexpr NoticeSymbols kUtf8Symbols = {"\xE2\x96\xA0", "\xC2\xAB", "\xC2\xBB"};
+
+std::string NoticeLine(int lines_per_page, const NoticeSymbols& symbols) {
+  const std::string squares = std::string(symbols.Square) + std::string(symbols.Square) + " ";
+  auto key = [&](std::string_view name, std::string_view effect) {
+    return squares + std::string(symbols.Open) + std::string(name) + std::string(symbols.Close) + " " +
+           std::string(effect) + " ";
+  };
+  return squares + std::to_string(lines_per_page) + " lines/page " + key("Ctrl-S", "Pauses") +
+         key("Ctrl-Q", "Resumes") + key("Ctrl-C", "Quits") + squares.substr(0, squares.size() - 1);
+}
+}  // namespace
+
 void CountOpeningLines(PageState& page, std::size_t header_lines) {
   constexpr std::size_t kOpeningLines = 6;
   std::size_t count = kOpeningLines + header_lines;  // the counter holds no more than 32767
@@ -17,11 +36,7 @@ void CountOpeningLines(PageState& page, std::size_t header_lines) {
 void PrintKeyNotice(const RunOptions& options, PageState& page, system::ConsoleOut& out) {
   if (!options.ShowNotice || options.NoPause) return;
   system::WriteStyle(out, options.NoColor, system::kNoticeColour);
-  system::Write(out, "\xFE\xFE ");
-  system::Write(out, std::to_string(page.PageLength + 4));
-  system::WriteLine(out,
-                    " lines/page \xFE\xFE \xAE" "Ctrl-S\xAF Pauses \xFE\xFE \xAE" "Ctrl-Q\xAF Resumes \xFE\xFE "
-                    "\xAE" "Ctrl-C\xAF Quits \xFE\xFE");
+  system::WriteLine(out, NoticeLine(page.PageLength + 4, out.Utf8 ? kUtf8Symbols : kCodePage437Symbols));
   CountLines(page, 2);
   system::EndLine(out);
 }

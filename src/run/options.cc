@@ -39,9 +39,10 @@ const std::array<LinuxWord, 3> kLinuxWords = {{
 
 }  // namespace
 
-RunOptions OptionDefaults(const std::optional<std::string>& no_color_variable) {
+RunOptions OptionDefaults(const std::optional<std::string>& no_color_variable,
+                          const std::optional<std::string>& term_variable) {
   RunOptions options;
-  options.NoColor = no_color_variable.has_value() && !no_color_variable->empty();
+  options.NoColor = (no_color_variable.has_value() && !no_color_variable->empty()) || term_variable == "dumb";
   return options;
 }
 

@@ -17,8 +17,10 @@ enum class WordEffect { Option, Help, Version, Directory, DateWord };
 // The one line that --version prints.
 inline constexpr std::string_view kVersionLine = "KALVO/PC II 1.0";
 
-// The option defaults; a non-empty NO_COLOR variable (no-color.org) sets NoColor as NOCOLOR does.
-RunOptions OptionDefaults(const std::optional<std::string>& no_color_variable);
+// The option defaults; a non-empty NO_COLOR variable (no-color.org), or TERM=dumb, sets NoColor as
+// NOCOLOR does.
+RunOptions OptionDefaults(const std::optional<std::string>& no_color_variable,
+                          const std::optional<std::string>& term_variable = std::nullopt);
 // The command-line words: every argument split at each character of code 20h or below.
 std::vector<std::string> SplitWords(int argc, const char* const* argv);
 // Applies one word (number index, from 1) to the options and says what else it asks for.

@@ -8,8 +8,10 @@
 #include "listing/record_match.h"
 #include "run/help_screen.h"
 #include "system/console_style.h"
+#include "system/data_places.h"
 #include "system/environment.h"
 #include "system/fatal.h"
+#include "system/terminal.h"
 
 namespace kalvo::run {
 
@@ -26,6 +28,25 @@ MaybeUserError ApplyDirOption(RunState& run, int index) {
   return UserError{ExitCode::DirOptionFailed, "Unable to switch to " + directory};
 }
 
+// Without KALVO or "=dir", a directory that holds no month file is no data directory: the user's
+// own one or the installed database takes its place, entered as a KALVO directory is, so that
+// the run returns from it and the run-once marker is looked for there first.
+void EnterFallbackDataDir(RunState& run) {
+  if (!run.DataDir.empty() || run.Options.DirGiven) return;
+  for (int month = 1; month <= 12; ++month) {
+    std::array<char, 9> name = events::MonthFileNameFor(month);
+    if (system::PathExists(std::string(name.data(), name.size()))) return;
+  }
+  std::string personal =
+      system::PersonalDataDirectory(system::GetEnvironment("XDG_DATA_HOME"), system::GetEnvironment("HOME"));
+  for (const std::string& dir : {personal, system::InstalledDatabaseDirectory()}) {
+    if (!dir.empty() && system::IsDirectory(dir) && system::ChangeDirectory(dir) == 0) {
+      run.DataDir = dir;
+      return;
+    }
+  }
+}
+
 // The start of the run up to the file block: every user error it meets comes back from here to the
 // one place that reports it, and nothing of the error has been written on the way.
 MaybeUserError PrepareListing(RunState& run, events::LockState& locks, calendar::CalendarState& calendar,
@@ -33,6 +54,7 @@ MaybeUserError PrepareListing(RunState& run, events::LockState& locks, calendar:
   if (MaybeUserError error = EnterDataDir(run)) return error;
   calendar.Clock = calendar::ReadRunClock();
   if (MaybeUserError error = ParseCommandLine(run)) return error;
+  EnterFallbackDataDir(run);
 
   calendar::ProgramSearchPlaces places = calendar::PlacesOfThisProcess();
   if (run.Options.Once && calendar::CheckRunOnce(calendar.Clock, places) == calendar::RunOnceVerdict::AlreadyRanToday) {
@@ -97,7 +119,9 @@ void ShowBanner(const RunOptions& options, system::ConsoleOut& out) {
   if (options.NoColor) {
     if (options.Clear) system::WriteChar(out, '\f');
   } else {
-    system::Write(out, options.Clear ? system::kClearScreen : system::kBannerColour);
+    // The old console's erase also homed the cursor; a terminal's leaves it where it was.
+    std::string_view clear = out.Terminal ? system::kClearScreenHome : system::kClearScreen;
+    system::Write(out, options.Clear ? clear : system::kBannerColour);
   }
   system::EndLine(out);
   system::Write(out, " \"Kalvo/PC II\" version 1.0 of April 10th");
@@ -130,8 +154,11 @@ void RunProgram(int argc, const char* const* argv) {
   events::ResetSharedDriver();
 
   RunState run;
+  system::ConsoleKind console = system::ExamineConsole();
+  run.Out.Terminal = console.Terminal;
+  run.Out.Utf8 = console.Utf8;
   // Before the KALVO change, so that an 88 help screen is without colour too.
-  run.Options = OptionDefaults(system::GetEnvironment("NO_COLOR"));
+  run.Options = OptionDefaults(system::GetEnvironment("NO_COLOR"), system::GetEnvironment("TERM"));
   run.Words = SplitWords(argc, argv);
   run.DataDir = system::GetEnvironment("KALVO").value_or("").substr(0, kDataDirLimit);
   run.StartDir = system::SaveCurrentDirectory();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "system/fatal.h"
+#include "system/terminal.h"
 
 namespace kalvo::system {
 
@@ -52,6 +53,7 @@ void EndLine(ConsoleOut& out) {
 void Flush(ConsoleOut& out) {
   std::string_view rest = out.Pending;
   while (!rest.empty()) {
+    NoteOutputStarted(rest);
     ssize_t n = ::write(out.Fd, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;  // interrupted is not failed
     if (n < 0 && WouldBlock(errno)) {
@@ -59,6 +61,7 @@ void Flush(ConsoleOut& out) {
       continue;
     }
     if (n < 0) FatalErrorReport(errno);     // ENOSPC 28, EPIPE 32, EBADF 9; never returns
+    NoteOutputDone(rest.substr(0, static_cast<std::size_t>(n)));
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
   out.Pending.clear();

@@ -10,6 +10,8 @@ namespace kalvo::system {
 struct ConsoleOut {
   int Fd = 1;  // tests aim it at a file of their own
   std::string Pending;
+  bool Terminal = false;  // standard output is a terminal (asked once, at start)
+  bool Utf8 = false;      // and the locale's character set is UTF-8
 };
 
 // Appends text without a line end.

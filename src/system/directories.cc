@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -25,6 +26,16 @@ int RestoreDirectory(const SavedDirectory& saved) {
   if (saved.Handle >= 0) return ::fchdir(saved.Handle) == 0 ? 0 : errno;
   if (saved.Path.empty()) return ENOENT;
   return ChangeDirectory(saved.Path);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace kalvo::system

@@ -17,5 +17,9 @@ SavedDirectory SaveCurrentDirectory();
 int ChangeDirectory(const std::string& path);
 // Returns to a saved directory; 0 or the errno of the failed change.
 int RestoreDirectory(const SavedDirectory& saved);
+// Whether a directory entry of this name exists: any file, a link that leads nowhere too.
+bool PathExists(const std::string& path);
+// Whether the path leads to a directory.
+bool IsDirectory(const std::string& path);
 
 }  // namespace kalvo::system

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "system/terminal.h"
+
 extern "C" {
 extern const char __executable_start;  // first byte of the program image (GNU ld, lld)
 extern const char etext;               // end of its code
@@ -18,15 +20,21 @@ namespace kalvo::system {
 
 namespace {
 
-void EndOnInterrupt(int) { ::_exit(255); }
+void EndOnInterrupt(int) {
+  ResetTerminal();  // the pause leaves black on black: what the user types next would stay unseen
+  ::_exit(255);
+}
 
 void WriteAll(const char* text, std::size_t size) {
+  std::string_view all(text, size);
+  NoteOutputStarted(all);
   while (size > 0) {
     ssize_t n = ::write(1, text, size);
     if (n <= 0) return;  // the report goes to the stream that may have failed: nothing to do about it
     text += n;
     size -= static_cast<std::size_t>(n);
   }
+  NoteOutputDone(all);
 }
 
 bool InProgramImage(const void* address) {
@@ -76,9 +84,13 @@ void FatalErrorReport(int error_number) {
     n = std::snprintf(line, sizeof line, "%04X:%04X\r\n", offset >> 16, offset & 0xFFFFu);
     WriteAll(line, static_cast<std::size_t>(n));
   }
+  ResetTerminal();
   ::_exit(error_number & 0xFF);
 }
 
-void ExitProcess(int status) { ::_exit(status); }
+void ExitProcess(int status) {
+  ResetTerminal();
+  ::_exit(status);
+}
 
 }  // namespace kalvo::system

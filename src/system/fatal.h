@@ -10,7 +10,8 @@ void InstallRunHandlers();
 // "Runtime error N. Stack dump:" and the active calls, straight to fd 1; exit status N.
 [[noreturn]] void FatalErrorReport(int error_number);
 
-// Ends the process with the status; the caller has flushed its output.
+// Ends the process with the status; the caller has flushed its output. A terminal that got a
+// colour is reset first, as it is by the fatal report and by Ctrl-C.
 [[noreturn]] void ExitProcess(int status);
 
 }  // namespace kalvo::system

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "system/console_style.h"
+
 namespace kalvo::system {
 
 namespace {
@@ -49,7 +51,7 @@ void NoteOutputDone(std::string_view bytes) {
 void ResetTerminal() {
   if (g_terminal == 0 || g_coloured == 0) return;
   if (g_at_line_start == 0) WriteQuietly("\r\n", 2);
-  WriteQuietly("\x1b[0m", 4);
+  WriteQuietly(kResetAttributes.data(), kResetAttributes.size());
   g_coloured = 0;
   g_at_line_start = 1;
 }

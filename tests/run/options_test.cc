@@ -76,21 +76,26 @@ TEST(OptionWords, LastDateWordWins) {
 struct NoColorCase {
   const char* Name;
   std::optional<std::string> Variable;  // NO_COLOR; nullopt: not set
+  std::optional<std::string> Term;      // TERM
   bool NoColor;
   friend void PrintTo(const NoColorCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 const NoColorCase kNoColorCases[] = {
-    {"Unset", std::nullopt, false},
-    {"Empty", std::string(), false},
-    {"One", std::string("1"), true},
-    {"AnyText", std::string("no"), true},
+    {"Unset", std::nullopt, std::nullopt, false},
+    {"Empty", std::string(), std::nullopt, false},
+    {"One", std::string("1"), std::nullopt, true},
+    {"AnyText", std::string("no"), std::nullopt, true},
+    {"TermDumb", std::nullopt, std::string("dumb"), true},
+    {"TermXterm", std::nullopt, std::string("xterm-256color"), false},
+    {"TermEmpty", std::nullopt, std::string(), false},
+    {"TermDumbUpperCaseIsAnotherTerminal", std::nullopt, std::string("DUMB"), false},
 };
 
 class NoColorVariable : public testing::TestWithParam<NoColorCase> {};
 
-TEST_P(NoColorVariable, NonEmptySetsNoColorAndNothingElse) {
-  RunOptions options = OptionDefaults(GetParam().Variable);
+TEST_P(NoColorVariable, NonEmptyOrTermDumbSetsNoColorAndNothingElse) {
+  RunOptions options = OptionDefaults(GetParam().Variable, GetParam().Term);
   RunOptions expected;
   expected.NoColor = GetParam().NoColor;
   EXPECT_EQ(expected.NoColor, options.NoColor);
