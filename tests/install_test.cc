@@ -171,5 +171,67 @@ TEST(InstalledOnce, NeedsTheUsersOwnMarkerBesideAProgramFileItCannotWrite) {
   EXPECT_EQ(program_time, fs::last_write_time(scratch / "bin/VUDORER2.EXE"));
 }
 
+// A run of an installed program as a user's shell starts it: HOME set, no KALVO, started where
+// there is no month file.
+ProgramResult RunAsUser(const std::string& program, const std::string& home, std::vector<std::string> words) {
+  ProgramRun run;
+  run.Program = program;
+  run.Args = std::move(words);
+  run.Env = BaseEnvironment();
+  run.Env["HOME"] = home;
+  run.Cwd = home;
+  return RunWhole(run);
+}
+
+struct PersonalCase {
+  const char* Name;
+  bool PrefixIsHomeLocal;  // make install PREFIX=$HOME/.local: the personal directory is the installed one
+  friend void PrintTo(const PersonalCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+constexpr PersonalCase kPersonalCases[] = {{"SeparatePrefix", false}, {"PrefixIsHomeLocal", true}};
+
+class PersonalDirectory : public ::testing::TestWithParam<PersonalCase> {};
+
+TEST_P(PersonalDirectory, KeepsItsEntryAndMarkerOverAReinstallAndFollowsTheNewDatabase) {
+  TempDir scratch;
+  std::string home = scratch / "home";
+  fs::create_directories(home);
+  std::string prefix = GetParam().PrefixIsHomeLocal ? home + "/.local" : scratch / "usr";
+  Install(prefix);
+  std::string own = home + "/.local/share/kalvo";
+
+  ProgramResult init = RunAsUser(prefix + "/bin/kalvo-db", home, {"init"});
+  ASSERT_EQ(0, init.Status) << init.Stdout;
+  EXPECT_NE(std::string::npos, init.Stdout.find("[ -t 1 ] && kalvo ONCE NOPAUSE")) << init.Stdout;
+  EXPECT_EQ(!GetParam().PrefixIsHomeLocal, fs::is_symlink(own + "/KALVO.JAN"));
+  ProgramResult add = RunAsUser(prefix + "/bin/kalvo-db", home,
+                                {"add", own + "/KALVO.OWN", "B", "1216", "1990", "Someone of my own born"});
+  ASSERT_EQ(0, add.Status) << add.Stdout;
+  std::string entry = ReadFileBytes(own + "/KALVO.OWN");
+
+  // Once a day: the first run lists from the personal directory, the second finds the marker.
+  const std::vector<std::string> words = {"ONCE", "NOPAUSE", "NOCOLOR", "1216"};
+  ProgramResult first = RunAsUser(prefix + "/bin/kalvo", home, words);
+  EXPECT_EQ(0, first.Status);
+  EXPECT_NE(std::string::npos, first.Stdout.find("In 1990 Someone of my own born")) << first.Stdout;
+  ProgramResult second = RunAsUser(prefix + "/bin/kalvo", home, words);
+  EXPECT_EQ(0, second.Status);
+  EXPECT_EQ("", second.Stdout);
+  auto marked = fs::last_write_time(own + "/VUDORER2.EXE");
+
+  // An older database, then the upgrade.
+  WriteFileBytes(prefix + "/share/kalvo/KALVO.JAN", "!an older database\r\nzzzzzzzzzz\r\nzzzzzzzzzz\r\n");
+  Install(prefix);
+  EXPECT_EQ(entry, ReadFileBytes(own + "/KALVO.OWN"));
+  ASSERT_TRUE(fs::is_regular_file(own + "/VUDORER2.EXE"));
+  EXPECT_EQ(marked, fs::last_write_time(own + "/VUDORER2.EXE"));
+  EXPECT_EQ(ReadFileBytes(std::string(DATA_DIR) + "/KALVO.JAN"), ReadFileBytes(own + "/KALVO.JAN"));
+  EXPECT_EQ("", RunAsUser(prefix + "/bin/kalvo", home, words).Stdout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Installs, PersonalDirectory, ::testing::ValuesIn(kPersonalCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace kalvo::testing

@@ -75,6 +75,7 @@ ProgramResult RunWhole(const ProgramRun& run) {
       int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(fd, 1);
     }
+    if (run.StderrToStdout) ::dup2(1, 2);
     for (int fd = 3; fd < 256; ++fd) ::close(fd);
     ::signal(SIGPIPE, SIG_DFL);
     if (run.RunAsUid) {

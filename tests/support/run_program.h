@@ -23,6 +23,7 @@ struct ProgramRun {
   std::string StdoutPath;           // stdout to this file (for example /dev/full) instead of captured
   bool StdoutPipeClosedEarly = false;  // stdout a pipe whose reader is gone
   bool StdoutNonBlocking = false;   // stdout a non-blocking pipe whose reader starts only after 300 ms
+  bool StderrToStdout = false;      // fd 2 the same as fd 1: the report and the errors in one text
   std::string SignalWhenOutputHas;  // once the output holds this, send Signal
   int Signal = 0;
   std::function<void()> ActWhenOutputHas;  // at that moment, before any Signal, run this too
