@@ -191,9 +191,9 @@ struct PersonalCase {
 
 constexpr PersonalCase kPersonalCases[] = {{"SeparatePrefix", false}, {"PrefixIsHomeLocal", true}};
 
-class PersonalDirectory : public ::testing::TestWithParam<PersonalCase> {};
+class PersonalInstall : public ::testing::TestWithParam<PersonalCase> {};
 
-TEST_P(PersonalDirectory, KeepsItsEntryAndMarkerOverAReinstallAndFollowsTheNewDatabase) {
+TEST_P(PersonalInstall, KeepsItsEntryAndMarkerOverAReinstallAndFollowsTheNewDatabase) {
   TempDir scratch;
   std::string home = scratch / "home";
   fs::create_directories(home);
@@ -230,7 +230,7 @@ TEST_P(PersonalDirectory, KeepsItsEntryAndMarkerOverAReinstallAndFollowsTheNewDa
   EXPECT_EQ("", RunAsUser(prefix + "/bin/kalvo", home, words).Stdout);
 }
 
-INSTANTIATE_TEST_SUITE_P(Installs, PersonalDirectory, ::testing::ValuesIn(kPersonalCases),
+INSTANTIATE_TEST_SUITE_P(Installs, PersonalInstall, ::testing::ValuesIn(kPersonalCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace kalvo::db {
 namespace {
 
 constexpr std::string_view kAddHelp =
-    "Usage: kalvo-db add [--weekday N] FILE TYPE MMDD [YEAR] TEXT...\n"
+    "Usage: kalvo-db add [--weekday N] [--own-copy] FILE TYPE MMDD [YEAR] TEXT...\n"
     "Inserts one line at its sorted place in FILE, which is created with a header\n"
     "line and the closing lines when it does not exist; the rest of the file is put\n"
     "in canonical form as fix does, and the old file is kept as FILE.bak.\n"
@@ -29,11 +29,13 @@ constexpr std::string_view kAddHelp =
     "                7 Saturday) and only for today's date:\n"
     "                \"add --weekday 2 KALVO.OWN R '12\?\?' Team meeting\" is every\n"
     "                Monday in December\n"
+    "  --own-copy    make FILE, a link into the installed database, a file of your\n"
+    "                own first (upgrades then no longer reach it)\n"
     "A text too wide for one line goes on in continuation lines.\n"
     "Exit status: 0 added, 2 bad arguments or a file that cannot be read or written.\n";
 
 // Options stop at TYPE, so that a TEXT may start with '-'.
-constexpr OptionRule kAddOptions[] = {{"--weekday", "", "--weekday needs a day 1..7"}};
+constexpr OptionRule kAddOptions[] = {{"--weekday", "", "--weekday needs a day 1..7"}, {kOwnCopyOption, "", ""}};
 constexpr std::size_t kOperandsBeforeText = 3;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -168,7 +170,9 @@ int RunAdd(const Arguments& args, ToolOutput& output) {
   EventFileParts parts = file.Parts;
   parts.Events.insert(parts.Events.end(), lines.begin(), lines.end());
   std::string bytes = CanonicalBytes(parts);
-  if (!Store(path, file, bytes, output, status)) return status;
+  if (!GuardInstalled(path, args.Has(kOwnCopyOption), output, status) || !Store(path, file, bytes, output, status)) {
+    return status;
+  }
   ReportAdded(path, file, lines, bytes, output);
   return status;
 }

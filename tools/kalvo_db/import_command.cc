@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kImportHelp =
     "Usage: kalvo-db import FILE... --into DIR [--type S|B|R|auto] [--dry-run]\n"
+    "                        [--own-copy]\n"
     "Reads entries in the calendar file format of the BSD calendar program (the\n"
     "files of Debian's calendar package under /usr/share/calendar): \"MM/DD\" or\n"
     "\"Mon DD\", a TAB and the text; a line that starts with a TAB goes on with the\n"
@@ -32,6 +33,9 @@ constexpr std::string_view kImportHelp =
     "              line that says someone was born (the word \"born\"), S for the\n"
     "              others\n"
     "  --dry-run   tell what would be added, and change nothing\n"
+    "  --own-copy  make a month file that is a link into the installed database (as\n"
+    "              kalvo-db init makes them) a file of your own first; upgrades\n"
+    "              then no longer reach it\n"
     "Exit status: 0 all read, 1 lines that could not be read (the rest is\n"
     "imported), 2 bad usage or a file that cannot be read or written.\n";
 
@@ -39,6 +43,7 @@ constexpr OptionRule kImportOptions[] = {
     {"--into", "", "--into needs a DIR"},
     {"--type", "", "--type needs S, B, R or auto"},
     {"--dry-run", "-n", ""},
+    {kOwnCopyOption, "", ""},
 };
 
 // The lines of each entry read, by month.
@@ -81,7 +86,7 @@ void ReadSource(const std::string& path, const std::string& type, EntriesByMonth
 
 // Merges one month's entries into its file under DIR and tells what came of it.
 void MergeMonth(const std::string& into, int month, const std::vector<std::vector<std::string>>& entries,
-                bool dry_run, ToolOutput& output, int& status) {
+                bool dry_run, bool own_copy, ToolOutput& output, int& status) {
   std::array<char, 9> name = events::MonthFileNameFor(month);
   std::string path = into + "/" + std::string(name.data(), name.size());
   LoadedFile file;
@@ -106,7 +111,9 @@ void MergeMonth(const std::string& into, int month, const std::vector<std::vecto
     output.Out += report + "; left as it is\n";
     return;
   }
-  if (!dry_run && !Store(path, file, bytes, output, status)) return;
+  if (!dry_run && (!GuardInstalled(path, own_copy, output, status) || !Store(path, file, bytes, output, status))) {
+    return;
+  }
   if (!file.Existed) {
     report += dry_run ? "; would create it" : "; created it";
   } else if (!dry_run) {
@@ -127,7 +134,7 @@ int RunImport(const Arguments& args, ToolOutput& output) {
   EntriesByMonth by_month;
   for (const std::string& path : args.Operands) ReadSource(path, type, by_month, output, status);
   for (const auto& [month, entries] : by_month) {
-    MergeMonth(into, month, entries, args.Has("--dry-run"), output, status);
+    MergeMonth(into, month, entries, args.Has("--dry-run"), args.Has(kOwnCopyOption), output, status);
   }
   return status;
 }

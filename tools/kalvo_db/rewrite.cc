@@ -4,6 +4,8 @@
 #include "command.h"
 #include "events/event_format.h"
 #include "file_store.h"
+#include "installed_files.h"
+#include "system/data_places.h"
 
 namespace kalvo::db {
 
@@ -12,6 +14,31 @@ std::string HeaderFor(const std::string& path) {
   if (month != 0) return "!Events in history for " + std::string(calendar::MonthNames[month]);
   if (BaseName(path) == events::kOwnFileName) return "!Personal Birthdays, Reminders & Important Dates";
   return "!Events";
+}
+
+bool GuardInstalled(const std::string& path, bool own_copy, ToolOutput& output, int& status) {
+  InstalledCheck check = ExamineForInstalled(path, system::InstalledDatabaseDirectory());
+  if (check.Role == InstalledRole::MonthFile) {
+    output.Err += "kalvo-db: warning: " + path +
+                  " is a file of the installed database: a reinstall replaces this file; keep your own entries in "
+                  "KALVO.OWN\n";
+  }
+  if (check.Role != InstalledRole::LinkInto) return true;
+  if (!own_copy) {
+    output.Err += "kalvo-db: " + path + " is a link into the installed database (" + check.Target +
+                  "), which kalvo-db never writes through: keep your own entries in KALVO.OWN, or give " +
+                  std::string(kOwnCopyOption) + " to make " + path + " a file of your own first; nothing changed\n";
+    status = Worst(status, ToolStatus::Failed);
+    return false;
+  }
+  if (int error = MakeOwnCopy(path); error != 0) {
+    output.Err += "kalvo-db: cannot make " + path + " a file of your own: " + ErrorText(error) + "; nothing changed\n";
+    status = Worst(status, ToolStatus::Failed);
+    return false;
+  }
+  output.Out += path + ": now a file of your own, copied from " + check.Target +
+                "; upgrades of the installed database no longer reach it\n";
+  return true;
 }
 
 bool LoadForRewrite(const std::string& path, bool create, LoadedFile& file, ToolOutput& output, int& status) {

@@ -9,6 +9,7 @@
 #include "file_store.h"
 #include "fix_command.h"
 #include "import_command.h"
+#include "init_command.h"
 
 namespace kalvo::db {
 
@@ -26,6 +27,8 @@ constexpr std::string_view kToolHelp =
     "  add FILE TYPE MMDD [YEAR] TEXT...\n"
     "                             insert one line at its sorted place\n"
     "  import FILE... --into DIR  merge BSD calendar files into DIR's month files\n"
+    "  init [DIR]                 make a data directory of your own from the\n"
+    "                             installed database\n"
     "\n"
     "kalvo-db COMMAND --help tells more about a command; kalvo-db --version tells\n"
     "the version.\n"
@@ -36,7 +39,7 @@ constexpr std::string_view kToolHelp =
 constexpr std::string_view kVersionText = "kalvo-db 1.0\n";
 
 // Every command, in the order the help lists them.
-const Command* const kCommands[] = {&kCheckCommand, &kFixCommand, &kAddCommand, &kImportCommand};
+const Command* const kCommands[] = {&kCheckCommand, &kFixCommand, &kAddCommand, &kImportCommand, &kInitCommand};
 
 // Reads the command's words by its rules, then answers --help or runs it.
 int RunCommand(const Command& command, const std::vector<std::string>& words, ToolOutput& output) {
