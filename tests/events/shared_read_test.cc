@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace kalvo::events {
@@ -89,6 +90,50 @@ TEST_F(SharedRead, CtrlZOnCloseEndsTheFileWithOneCtrlZ) {
   EXPECT_EQ("text\x1a", ReadFileBytes(dir_ / "f"));
 }
 
+// The Ctrl-Z goes out of the inline buffer whatever buffer the stream has, and the file is closed
+// after it.
+TEST_F(SharedRead, CtrlZOnCloseFromAStreamWithAnInstalledBuffer) {
+  SetCtrlZOnClose(true);
+  ASSERT_EQ(0, Open(StreamMode::ModeOutput));
+  char buffer[64];
+  InstallBuffer(stream_, buffer, sizeof buffer);
+  WriteText(stream_, "text");
+  std::string handle = "/proc/self/fd/" + std::to_string(stream_.Handle);
+  ASSERT_TRUE(std::filesystem::exists(handle));
+  EXPECT_EQ(0, CloseStream(stream_));
+  EXPECT_EQ("text\x1a", ReadFileBytes(dir_ / "f"));
+  EXPECT_EQ(kNoHandle, stream_.Handle);
+  EXPECT_FALSE(std::filesystem::exists(handle));
+}
+
+TEST_F(SharedRead, OneWriteLongerThanTheBufferGoesOutABufferAtATime) {
+  ASSERT_EQ(0, Open(StreamMode::ModeOutput));
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i % 26);
+  WriteText(stream_, text);
+  EXPECT_EQ(0, stream_.IoError);
+  EXPECT_EQ(text.substr(0, 256), ReadFileBytes(dir_ / "f"));  // two full buffers; the rest waits
+  EXPECT_EQ(0, CloseStream(stream_));
+  EXPECT_EQ(text, ReadFileBytes(dir_ / "f"));
+}
+
+// A write that stops short at the file size limit, and the one after it that fails: the stream
+// keeps the error, and the close reports it too.
+TEST_F(SharedRead, AWriteThatFailsIsTheStreamsErrorAndTheClosesToo) {
+  ASSERT_EQ(0, Open(StreamMode::ModeOutput));
+  std::uint16_t written = 0, closed = 0;
+  {
+    kalvo::testing::FileSizeLimit limit(100);
+    WriteText(stream_, std::string(200, 'x'));  // the 128th byte sends the buffer
+    written = stream_.IoError;
+    closed = CloseStream(stream_);
+  }
+  EXPECT_EQ(27, written);  // EFBIG
+  EXPECT_EQ(27, closed);
+  EXPECT_EQ(StreamMode::ModeClosed, stream_.Mode);
+  EXPECT_EQ(std::string(100, 'x'), ReadFileBytes(dir_ / "f"));
+}
+
 TEST_F(SharedRead, NoCtrlZOnCloseByDefault) {
   ASSERT_EQ(0, Open(StreamMode::ModeOutput));
   WriteText(stream_, "text");
@@ -109,6 +154,9 @@ const AppendCase kAppendCases[] = {
     {"NoCtrlZGrowsAtTheEnd", "abc\r\n", "abc\r\nNEW"},
     {"CtrlZBeforeTheTailStays", "\x1a" + std::string(300, 'b'), "\x1a" + std::string(300, 'b') + "NEW"},
     {"EmptyFile", "", "NEW"},
+    {"CtrlZFirstByteOfTheTail", std::string(50, 'a') + "\x1a" + std::string(127, 'b'), std::string(50, 'a') + "NEW"},
+    {"CtrlZJustBeforeTheTail", std::string(50, 'a') + "\x1a" + std::string(128, 'b'),
+     std::string(50, 'a') + "\x1a" + std::string(128, 'b') + "NEW"},
 };
 
 class SharedAppend : public SharedRead, public ::testing::WithParamInterface<AppendCase> {};
