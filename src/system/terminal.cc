@@ -40,7 +40,7 @@ ConsoleKind ExamineConsole() {
 
 void NoteOutputStarted(std::string_view bytes) {
   if (bytes.empty()) return;
-  if (bytes.find('\x1b') != std::string_view::npos) g_coloured = 1;
+  if (g_coloured == 0 && bytes.find('\x1b') != std::string_view::npos) g_coloured = 1;
   g_at_line_start = 0;  // a write cut short by Ctrl-C may have left a line open
 }
 

@@ -170,7 +170,8 @@ int RunAdd(const Arguments& args, ToolOutput& output) {
   EventFileParts parts = file.Parts;
   parts.Events.insert(parts.Events.end(), lines.begin(), lines.end());
   std::string bytes = CanonicalBytes(parts);
-  if (!GuardInstalled(path, args.Has(kOwnCopyOption), output, status) || !Store(path, file, bytes, output, status)) {
+  if (!GuardInstalled(path, args.Has(kOwnCopyOption), false, output, status) ||
+      !Store(path, file, bytes, output, status)) {
     return status;
   }
   ReportAdded(path, file, lines, bytes, output);

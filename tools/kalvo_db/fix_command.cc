@@ -36,9 +36,10 @@ void FixOneFile(const std::string& path, bool dry_run, bool own_copy, ToolOutput
     return;
   }
   std::string changes = Joined(ChangesOf(file));
+  if (!GuardInstalled(path, own_copy, dry_run, output, status)) return;
   if (dry_run) {
     output.Out += path + ": would change: " + changes + "\n";
-  } else if (GuardInstalled(path, own_copy, output, status) && Store(path, file, canonical, output, status)) {
+  } else if (Store(path, file, canonical, output, status)) {
     output.Out += path + ": changed: " + changes + "; the old file is " + path + ".bak\n";
   }
 }

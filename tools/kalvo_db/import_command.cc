@@ -111,9 +111,8 @@ void MergeMonth(const std::string& into, int month, const std::vector<std::vecto
     output.Out += report + "; left as it is\n";
     return;
   }
-  if (!dry_run && (!GuardInstalled(path, own_copy, output, status) || !Store(path, file, bytes, output, status))) {
-    return;
-  }
+  if (!GuardInstalled(path, own_copy, dry_run, output, status)) return;
+  if (!dry_run && !Store(path, file, bytes, output, status)) return;
   if (!file.Existed) {
     report += dry_run ? "; would create it" : "; created it";
   } else if (!dry_run) {

@@ -69,9 +69,9 @@ InstalledCheck ExamineForInstalled(const std::string& path, const std::string& i
   if (fs::is_symlink(fs::symlink_status(path, failed))) {
     check.Role = InstalledRole::LinkInto;
     check.Target = real.string();
-  } else if (MonthOfFileName(real.filename().string()) != 0) {
+  } else if (MonthOfFileName(real.filename().string()) != 0 || real.filename() == "KALVO.OWN.sample") {
     // Not the personal file there: an install puts one only where there is none, so it is the user's.
-    check.Role = InstalledRole::MonthFile;
+    check.Role = InstalledRole::Replaced;
   }
   return check;
 }

@@ -11,7 +11,7 @@ enum class InstalledRole {
   None,       // nothing of it
   LinkInto,   // a symbolic link to one of its files, as `init` makes them: writing through it
               // would change the database of every user, and a reinstall would undo it
-  MonthFile,  // a month file of it: a reinstall replaces it
+  Replaced,   // a file of it that a reinstall replaces: a month file or the sample
 };
 
 // The role of path for the installed database in installed_dir (empty: there is none), and the

@@ -16,9 +16,9 @@ std::string HeaderFor(const std::string& path) {
   return "!Events";
 }
 
-bool GuardInstalled(const std::string& path, bool own_copy, ToolOutput& output, int& status) {
+bool GuardInstalled(const std::string& path, bool own_copy, bool dry_run, ToolOutput& output, int& status) {
   InstalledCheck check = ExamineForInstalled(path, system::InstalledDatabaseDirectory());
-  if (check.Role == InstalledRole::MonthFile) {
+  if (check.Role == InstalledRole::Replaced) {
     output.Err += "kalvo-db: warning: " + path +
                   " is a file of the installed database: a reinstall replaces this file; keep your own entries in "
                   "KALVO.OWN\n";
@@ -30,6 +30,10 @@ bool GuardInstalled(const std::string& path, bool own_copy, ToolOutput& output, 
                   std::string(kOwnCopyOption) + " to make " + path + " a file of your own first; nothing changed\n";
     status = Worst(status, ToolStatus::Failed);
     return false;
+  }
+  if (dry_run) {
+    output.Out += path + ": would first become a file of your own, copied from " + check.Target + "\n";
+    return true;
   }
   if (int error = MakeOwnCopy(path); error != 0) {
     output.Err += "kalvo-db: cannot make " + path + " a file of your own: " + ErrorText(error) + "; nothing changed\n";

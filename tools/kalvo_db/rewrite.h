@@ -32,8 +32,9 @@ inline constexpr std::string_view kOwnCopyOption = "--own-copy";
 // Before a file is rewritten: a link into the installed database (as `init` makes them) is never
 // written through; with own_copy it first becomes a file of the user's own, and without it the
 // rewrite is refused. A month file of the installed database is rewritten with a warning that a
-// reinstall replaces it. False after a refusal or a failure has been told and status raised.
-bool GuardInstalled(const std::string& path, bool own_copy, ToolOutput& output, int& status);
+// reinstall replaces it. With dry_run nothing changes and the same is told as what would be.
+// False after a refusal or a failure has been told and status raised.
+bool GuardInstalled(const std::string& path, bool own_copy, bool dry_run, ToolOutput& output, int& status);
 // What a rewrite into canonical form changes, in words.
 std::vector<std::string> ChangesOf(const LoadedFile& file);
 

@@ -156,6 +156,22 @@ TEST_P(LinkIntoTheDatabase, IsNeverWrittenThroughAndOwnCopyMakesItTheUsers) {
 INSTANTIATE_TEST_SUITE_P(Commands, LinkIntoTheDatabase, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(LinkIntoTheDatabaseDryRun, TellsWhatARealRunWouldDoAndChangesNothing) {
+  InstalledTool installed;
+  ASSERT_EQ(0, installed.Run({"init"}).Status);
+  WriteFileBytes(installed.Data + "/KALVO.DEC", ReadFileBytes(installed.Data + "/KALVO.DEC") + "S12161999 late\r\n");
+  std::string link = installed.Personal + "/KALVO.DEC";
+  std::string before = RecordTree(installed.Root.Path);
+  ProgramResult refused = installed.Run({"fix", "--dry-run", link});
+  EXPECT_EQ(2, refused.Status) << refused.Stdout;
+  EXPECT_TRUE(Has(refused, link + " is a link into the installed database")) << refused.Stdout;
+  ProgramResult told = installed.Run({"fix", "--dry-run", "--own-copy", link});
+  EXPECT_EQ(0, told.Status) << told.Stdout;
+  EXPECT_TRUE(Has(told, link + ": would first become a file of your own")) << told.Stdout;
+  EXPECT_TRUE(Has(told, link + ": would change:")) << told.Stdout;
+  EXPECT_EQ(before, RecordTree(installed.Root.Path));
+}
+
 TEST(InstalledMonthFile, IsRewrittenWithAWarningThatAReinstallReplacesIt) {
   InstalledTool installed;
   ProgramResult added = installed.Run({"add", installed.Data + "/KALVO.DEC", "S", "1216", "1999", "Mine"});

@@ -99,14 +99,15 @@ TEST(Init, WithoutAnInstalledDatabaseMakesNothing) {
   EXPECT_FALSE(fs::exists(root / "own"));
 }
 
-TEST(InstalledRoleOf, LinksIntoItMonthFilesOfItAndTheRest) {
+TEST(InstalledRoleOf, LinksIntoItFilesAReinstallReplacesAndTheRest) {
   FakeInstall installed;
   std::string dir = installed.Root / "own";
   ASSERT_EQ("", InitPersonalDirectory(dir, installed.Data).Error);
   InstalledCheck link = ExamineForInstalled(dir + "/KALVO.DEC", installed.Data);
   EXPECT_EQ(InstalledRole::LinkInto, link.Role);
   EXPECT_EQ(fs::canonical(installed.Data + "/KALVO.DEC").string(), link.Target);
-  EXPECT_EQ(InstalledRole::MonthFile, ExamineForInstalled(installed.Data + "/KALVO.DEC", installed.Data).Role);
+  EXPECT_EQ(InstalledRole::Replaced, ExamineForInstalled(installed.Data + "/KALVO.DEC", installed.Data).Role);
+  EXPECT_EQ(InstalledRole::Replaced, ExamineForInstalled(installed.Data + "/KALVO.OWN.sample", installed.Data).Role);
   EXPECT_EQ(InstalledRole::None, ExamineForInstalled(installed.Data + "/KALVO.OWN", installed.Data).Role);
   EXPECT_EQ(InstalledRole::None, ExamineForInstalled(dir + "/KALVO.OWN", installed.Data).Role);
   EXPECT_EQ(InstalledRole::None, ExamineForInstalled(dir + "/KALVO.DEC", "").Role);
