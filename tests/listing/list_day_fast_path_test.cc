@@ -268,6 +268,11 @@ const TrickyCase kTricky[] = {
     {"ShortLineAfterARunPassedOver",
      Files(Repeat({"S12171901 a", "S12181901 b", "S12191901 c"}, 50) + Lines({"S12"}) +
       Repeat({"S12171901 a"}, 20) + Lines({"B"}) + kClosing)},
+    // A short own line that comes right after a run of month lines passed over takes its year
+    // field from the positions the last of them left, and the line after it joins on that.
+    {"ShortOwnLineAfterARunPassedOver",
+     Files(Lines({"!Month"}) + Repeat({"S12151901 a"}, 20) + Repeat({"S12171901 z"}, 5) + kClosing,
+      Lines({"!Own", "B12161990 own birthday", "S1216", "S1216n 19 joined"}) + kClosing)},
     {"CtrlZEndsTheMonthFile",
      Files(Repeat({"S12171901 a", "S12161901 b"}, 30) + "S12161902 cut" + std::string(1, kCtrlZ) +
       Lines({"S12161903 never", "zzzzzzzzzz"}))},
