@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <regex>
+#include <sstream>
+#include <utility>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -59,6 +61,21 @@ const BuildCase kBuilds[] = {{"TestBuild", TEST_PROGRAM_PATH}, {"ShippedBuild", 
 
 class FaultsOfEachBuild : public Faults, public ::testing::WithParamInterface<BuildCase> {};
 
+// Where a function lies in a program's image, from its symbol table: its first byte's offset and
+// its size.
+std::pair<unsigned long, unsigned long> SymbolOf(const std::string& program, const std::string& name) {
+  ProgramRun nm;
+  nm.Program = NM_PATH;
+  nm.Args = {"-P", "--defined-only", program};
+  nm.Env = BaseEnvironment();
+  std::istringstream lines(RunWhole(nm).Stdout);
+  for (std::string symbol, type, start, size; lines >> symbol >> type >> start;) {
+    std::getline(lines, size);
+    if (symbol == name) return {std::stoul(start, nullptr, 16), size.empty() ? 0 : std::stoul(size, nullptr, 16)};
+  }
+  return {0, 0};
+}
+
 TEST_P(FaultsOfEachBuild, FailedReadReportsTheErrorAndTheActiveCalls) {
   CopyTree(GetParam().Program, dir_ / "bin/VUDORER2.EXE");
   run_.Args = {"WAIT", "NOCOLOR"};
@@ -69,6 +86,14 @@ TEST_P(FaultsOfEachBuild, FailedReadReportsTheErrorAndTheActiveCalls) {
   ASSERT_NE(std::string::npos, report);
   std::string calls = result.Stdout.substr(report + 31);
   EXPECT_TRUE(std::regex_match(calls, std::regex("([0-9A-F]{4}:[0-9A-F]{4}\r\n){2,}"))) << calls;
+  // The outermost call is main's: the C library's start-up code that called main is not shown.
+  auto [main_start, main_size] = SymbolOf(GetParam().Program, "main");
+  ASSERT_NE(0u, main_size);
+  ASSERT_GE(calls.size(), 11u);
+  std::string last = calls.substr(calls.size() - 11, 9);
+  unsigned long offset = std::stoul(last.substr(0, 4), nullptr, 16) << 16 | std::stoul(last.substr(5, 4), nullptr, 16);
+  EXPECT_GE(offset, main_start) << calls;
+  EXPECT_LE(offset, main_start + main_size) << calls;  // a call that never returns may end main
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FaultsOfEachBuild, ::testing::ValuesIn(kBuilds),

@@ -36,6 +36,14 @@ TEST(LockingProbe, RegionLockedByAnotherProcessQuietlyGivesNoSharing) {
   EXPECT_FALSE(probe.locks.SharingAvailable);
 }
 
+TEST(LockingProbe, LockOnTheLastByteOfTheRegionGivesNoSharing) {
+  Probe probe;
+  WriteFileBytes(probe.dir / "VUDORER2.EXE", std::string(20000, 'x'));
+  kalvo::testing::HeldLock other(probe.dir / "VUDORER2.EXE", 9999, 1);
+  LockingProbe(probe.locks, probe.places);
+  EXPECT_FALSE(probe.locks.SharingAvailable);
+}
+
 TEST(LockingProbe, LockBeyondTheRegionDoesNotMatter) {
   Probe probe;
   WriteFileBytes(probe.dir / "VUDORER2.EXE", std::string(20000, 'x'));

@@ -132,6 +132,11 @@ TEST_F(SharedRead, AWriteThatFailsIsTheStreamsErrorAndTheClosesToo) {
   EXPECT_EQ(27, closed);
   EXPECT_EQ(StreamMode::ModeClosed, stream_.Mode);
   EXPECT_EQ(std::string(100, 'x'), ReadFileBytes(dir_ / "f"));
+  // Opened again, the stream starts without the error of its last use.
+  ASSERT_EQ(0, OpenStream(stream_, StreamMode::ModeInput));
+  EXPECT_EQ(0, stream_.IoError);
+  EXPECT_EQ(std::string(100, 'x') + "|", ReadAll());
+  EXPECT_EQ(0, CloseStream(stream_));
 }
 
 TEST_F(SharedRead, NoCtrlZOnCloseByDefault) {

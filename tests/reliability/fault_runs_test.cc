@@ -119,6 +119,46 @@ TEST_P(AtThePause, RunGoesOnOrEndsAsTheUserAsked) {
 INSTANTIATE_TEST_SUITE_P(Pause, AtThePause, ::testing::ValuesIn(kPauseCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A start directory that may be entered but not read gives the run no handle to return by: it
+// goes back by the directory's name, and when that name is gone by the end the run reports it.
+class UnreadableStartDirectory : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UnreadableStartDirectory, IsReturnedToByItsName) {
+  const bool renamed_at_the_pause = GetParam();
+  Installation installation;
+  WriteFileBytes(installation.Data + "/KALVO.DEC", DecemberRecords(30));
+  ProgramResult expected = RunWhole(installation.Run({"NOCOLOR"}));
+  ASSERT_EQ(0, expected.Status);
+  ASSERT_NE(std::string::npos, expected.Stdout.find(kPrompt));
+
+  std::string start = installation.Root / "start";
+  MakeDirectory(start);
+  std::filesystem::permissions(start, std::filesystem::perms(0111));
+  ProgramRun run = installation.Run({"NOCOLOR"});
+  run.Cwd = start;
+  run.RunAsUid = UnprivilegedUser();
+  run.StdinHeldOpen = true;
+  run.SignalWhenOutputHas = kPrompt;
+  run.CloseStdinWhenOutputHas = true;
+  if (renamed_at_the_pause) {
+    run.ActWhenOutputHas = [start] { std::filesystem::rename(start, start + ".gone"); };
+  }
+  ProgramResult result = RunWhole(run);
+  EXPECT_FALSE(result.TimedOut);
+  EXPECT_EQ(0, result.TermSignal);
+  if (renamed_at_the_pause) {
+    EXPECT_EQ(2, result.Status);  // ENOENT
+    EXPECT_NE(std::string::npos, result.Stdout.find("Runtime error 2. Stack dump:\r\n")) << result.Stdout;
+  } else {
+    EXPECT_EQ(0, result.Status);
+    EXPECT_EQ(expected.Stdout, result.Stdout);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UnreadableStartDirectory, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "RenamedAtThePause" : "Kept");
+});
+
 struct NonBlockingCase {
   const char* Name;
   std::vector<std::string> Words;
