@@ -51,7 +51,9 @@ TEST(Add, ATextTooWideForALineGoesOnInContinuationLines) {
   std::string path = dir / "KALVO.OWN";
   std::vector<std::string> args = {"add", path, "S", "0704", "1776"};
   for (int i = 0; i < 60; ++i) args.push_back("word" + std::to_string(i));  // 6 or 7 characters each
-  ASSERT_EQ(0, RunTool(args).Status);
+  testing::ToolRun run = RunTool(args);
+  ASSERT_EQ(0, run.Status);
+  EXPECT_NE(std::string::npos, run.Out.find("\" and 1 continuation line\n")) << run.Out;
   std::string bytes = ReadFileBytes(path);
   std::vector<std::string> lines;
   std::string text;

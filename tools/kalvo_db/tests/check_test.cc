@@ -82,6 +82,10 @@ const BadFileCase kBadFiles[] = {
      "and lists it in whichever section is current on the days its columns 2-5 name"},
     {"LateHeaderOfEveryMonth", "KALVO.OWN", CrLfLines({"S0101     New year", "!0016     Listed"}) + kClosing, 2,
      "and lists it in whichever section is current on the days its columns 2-5 name"},
+    {"LateHeaderOfNoDate", "KALVO.OWN", CrLfLines({"S0101     New year", "!  ??     Never"}) + kClosing, 2,
+     "the program reads it as an event line, and it matches no date"},
+    {"LateHeaderOfTenCharacters", "KALVO.OWN", CrLfLines({"S0101     New year", "!0102     "}) + kClosing, 2,
+     "and lists it in whichever section is current on the days its columns 2-5 name"},
     {"CtrlZBeforeEnd", "KALVO.OWN", CrLfLines({"!Own", "S0101     New year"}) + kClosing + "\x1A" +
      CrLfLines({"S0102     Lost"}), 5, "a Ctrl-Z before the end of the file"},
     {"UnknownType", "KALVO.OWN", CrLfLines({"b03141950 Sister born"}) + kClosing, 1,

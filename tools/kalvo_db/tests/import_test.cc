@@ -123,6 +123,7 @@ struct ImportCase {
   const char* Type;  // the --type word
   std::string MonthFile;
   std::vector<std::string> Lines;  // after the header line
+  int Status = 0;                  // 1 when a line could not be read
   friend void PrintTo(const ImportCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -137,6 +138,9 @@ const ImportCase kImports[] = {
     {"BornOpensTheText", "01/07\tBorn in Ulm: a physicist\n", "auto", "KALVO.JAN", {"B0107     Born in Ulm: a physicist"}},
     {"BornOnAContinuationLine", "01/07\tA physicist,\n\tborn in Ulm\n", "auto", "KALVO.JAN",
      {"B0107     A physicist,", "B0107    Cborn in Ulm"}},
+    {"FiveDigitsAloneAreNoYear", "01/03\tFirst line,\n\t19591\n", "S", "KALVO.JAN",
+     {"S0103     First line,", "S0103    C19591"}},
+    {"MonthWithoutADay", "01/\tNo day\n01/05\tFifth\n", "S", "KALVO.JAN", {"S0105     Fifth"}, 1},
     {"BornAsThePartOfAWord", "01/07\tBornholm ferry and stubborn mules\n", "auto", "KALVO.JAN",
      {"S0107     Bornholm ferry and stubborn mules"}},
 };
@@ -148,7 +152,7 @@ TEST_P(ImportLine, GivesTheseLines) {
   TempDir dir;
   WriteFileBytes(dir / "calendar.case", c.Calendar);
   testing::ToolRun run = RunTool({"import", "--type", c.Type, dir / "calendar.case", "--into", dir.Path});
-  EXPECT_EQ(0, run.Status) << run.Out << run.Err;
+  EXPECT_EQ(c.Status, run.Status) << run.Out << run.Err;
   std::string bytes = ReadFileBytes(dir / c.MonthFile);
   ASSERT_NE(std::string::npos, bytes.find("\r\n")) << c.MonthFile;
   std::string lines;
