@@ -124,10 +124,12 @@ std::string MonthFileProblem(const std::string& path, const NewEntry& entry) {
 }
 
 // Where the new line landed: the last of the lines equal to it, as the sort keeps them in order.
+// The bytes may end in a Ctrl-Z after the last line end, and that is no line.
 int LineNumberOf(const std::string& bytes, const std::string& line) {
   int number = 0, at = 0;
   for (std::size_t start = 0; start < bytes.size();) {
     std::size_t end = bytes.find(kLineEnd, start);
+    if (end == std::string::npos) break;
     ++at;
     if (std::string_view(bytes).substr(start, end - start) == line) number = at;
     start = end + kLineEnd.size();
@@ -135,19 +137,23 @@ int LineNumberOf(const std::string& bytes, const std::string& line) {
   return number;
 }
 
-// Tells where the entry went and what else the rewrite did to the file.
-void ReportAdded(const std::string& path, const LoadedFile& file, const std::vector<std::string>& lines,
-                 const std::string& bytes, ToolOutput& output) {
-  output.Out += path + ":" + std::to_string(LineNumberOf(bytes, lines.front())) + ": added \"" + lines.front() + "\"";
+// Tells where the entry went and what else the rewrite did to the file; the report names the file
+// itself, the end of the user's link.
+void ReportAdded(const LoadedFile& file, const std::vector<std::string>& lines, const std::string& bytes,
+                 const std::vector<std::string>& changes, ToolOutput& output) {
+  const std::string& path = file.Held.Path;
+  output.Out += path + ":" + std::to_string(LineNumberOf(bytes, lines.front())) + ": added \"" +
+                Printable(lines.front()) + "\"";
   if (lines.size() > 1) {
     output.Out += " and " + Plural(static_cast<int>(lines.size()) - 1, "continuation line", "continuation lines");
   }
   output.Out += "\n";
-  if (!file.Existed) {
-    output.Out += path + ": created, with the header line \"" + file.Parts.Headers.front() + "\" and the closing lines\n";
+  if (!file.Held.Existed) {
+    output.Out += path + ": created, with the header line \"" + std::string(file.Parts.Headers.front()) +
+                  "\" and the closing lines\n";
     return;
   }
-  if (CanonicalBytes(file.Parts) != file.Bytes) output.Out += path + ": also changed: " + Joined(ChangesOf(file)) + "\n";
+  if (!changes.empty()) output.Out += path + ": also changed: " + Joined(changes) + "\n";
   output.Out += path + ": the old file is " + path + ".bak\n";
 }
 
@@ -161,20 +167,22 @@ int RunAdd(const Arguments& args, ToolOutput& output) {
 
   int status = 0;
   LoadedFile file;
-  if (!LoadForRewrite(path, true, file, output, status)) return status;
+  if (!LoadForRewrite(path, true, false, file, output, status)) return status;
   std::vector<std::string> lines = FormatEntry(entry);
   // A continuation line has no weekday of its own and would be listed on every day of the entry.
   if (entry.Flag != ' ' && lines.size() > 1) {
     return UsageError(output, "add", "a weekday line must fit on one line: the TEXT may be 245 characters at most");
   }
-  EventFileParts parts = file.Parts;
-  parts.Events.insert(parts.Events.end(), lines.begin(), lines.end());
-  std::string bytes = CanonicalBytes(parts);
-  if (!GuardInstalled(path, args.Has(kOwnCopyOption), false, output, status) ||
-      !Store(path, file, bytes, output, status)) {
+  // What else changes is told from the file as it was; the new lines then join its own, not a copy.
+  std::vector<std::string> changes;
+  if (file.Held.Existed && !IsCanonical(file.Parts, file.Held.Bytes)) changes = ChangesOf(file);
+  file.Parts.Events.insert(file.Parts.Events.end(), lines.begin(), lines.end());
+  std::string bytes = CanonicalBytes(file.Parts);
+  if (!GuardInstalled(file, args.Has(kOwnCopyOption), false, output, status) ||
+      !Store(file, bytes, output, status)) {
     return status;
   }
-  ReportAdded(path, file, lines, bytes, output);
+  ReportAdded(file, lines, bytes, changes, output);
   return status;
 }
 

@@ -4,9 +4,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "event_lines.h"
 #include "events/event_files.h"
+#include "file_store.h"
 
 namespace kalvo::db {
 
@@ -23,21 +25,16 @@ std::string_view Columns(const LineBuffer& line, int first, int count) {
   return {line.Chars.data() + first - 1, static_cast<std::size_t>(count)};
 }
 
-// Bytes for a message: control characters, NUL included, shown as '.'.
-std::string Shown(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '.';
-  }
-  return shown;
-}
+// Bytes for a message: control characters, NUL included, shown as '.', and valid UTF-8 whatever
+// the file holds.
+std::string Shown(std::string_view text) { return Printable(text); }
 
 std::string Quoted(std::string_view text) { return "\"" + Shown(text) + "\""; }
 
 // A line named in a message: its number and its start.
 std::string Named(int number, const LineBuffer& line) {
   std::string_view text = TextOf(line);
-  std::string shown = Shown(text.substr(0, kExcerptWidth));
+  std::string shown = Shown(text.substr(0, CharacterBoundary(text, kExcerptWidth)));
   if (text.size() > kExcerptWidth) shown += "...";
   return "line " + std::to_string(number) + " \"" + shown + "\"";
 }
@@ -92,42 +89,6 @@ std::string UnsortedEffect(char type, char previous_type) {
   }
   return "the program lists it out of order, and the merge with the other event file holds back every line "
          "of that file that sorts between the two";
-}
-
-// The lines lost for want of closing lines: the last one always, the one before it when this file
-// is the last one read.
-void CheckClosingLines(const std::vector<LineBuffer>& lines, std::size_t first_event,
-                       std::vector<Finding>& findings) {
-  std::size_t n = lines.size();
-  if (n == first_event) return;  // nothing to lose
-  auto closing = [&](std::size_t i) { return i >= first_event && TextOf(lines[i]) == kClosingLine; };
-  if (n >= 2 && closing(n - 1) && closing(n - 2)) return;
-  auto entry = [&](std::size_t i) {
-    std::string_view text = TextOf(lines[i]);
-    return i >= first_event && text != kClosingLine && !text.empty() && text[0] != '*';
-  };
-  int last = static_cast<int>(n);
-  std::string message = "the file does not end with its two closing lines (ten 'z' each)";
-  std::vector<std::string> lost;
-  // The line before the last is lost when this file ends after the other one, or alone; only as
-  // the first line of the whole stream is it listed all the same.
-  auto second_last = [&](std::string_view also) {
-    if (n < 2 || !entry(n - 2)) return;
-    std::string name = Named(last - 1, lines[n - 2]);
-    if (n - 2 == first_event) {
-      lost.push_back(name + " may not be listed" + std::string(also) + ", when the other event file ends first");
-    } else {
-      lost.push_back(name + " is not listed" + std::string(also) + " when this file is read alone or ends last");
-    }
-  };
-  if (!closing(n - 1)) {
-    if (entry(n - 1)) lost.push_back(Named(last, lines[n - 1]) + " is never listed");
-    second_last(lost.empty() ? "" : " either");
-  } else {
-    second_last("");
-  }
-  for (std::size_t i = 0; i < lost.size(); ++i) message += (i == 0 ? ": " : "; ") + lost[i];
-  findings.push_back({last, message + " (kalvo-db fix adds them)"});
 }
 
 // What the checks of one line know of the file and of the lines before it.
@@ -226,38 +187,283 @@ void CheckColumns(const LineWalk& walk, const LineBuffer& line, const LineBuffer
   CheckDate(walk, line, number, findings);
 }
 
-// The checks of the lines one by one, on what the program reads.
-void CheckLines(std::string_view path, const std::vector<LineBuffer>& lines, std::vector<Finding>& findings) {
-  LineWalk walk{path, MonthOfFileName(path)};
-  std::size_t first_event = 0;
-  while (first_event < lines.size() && IsHeaderMark(lines[first_event])) ++first_event;
-  for (std::size_t i = first_event; i < lines.size(); ++i) {
-    const LineBuffer& line = lines[i];
-    int number = static_cast<int>(i) + 1;
-    const LineBuffer* before = walk.Previous;
-    walk.Previous = &line;
-    if (IsHeaderMark(line)) {
-      findings.push_back({number, LateHeaderMessage(line)});
-      continue;
-    }
-    bool continuation = before != nullptr && line.Chars[9] == 'C' && Columns(line, 1, 9) == Columns(*before, 1, 9);
-    if (!continuation) CheckKeyOrder(walk, line, number, findings);
-    CheckColumns(walk, line, before, continuation, number, findings);
+// The checks of the lines one by one, on what the program reads, a line at a time: it keeps the
+// few lines before this one that the checks look back at, never the file.
+struct LineChecker {
+  LineChecker(std::string_view path, std::vector<Finding>& findings) : Walk{path, MonthOfFileName(path)}, Findings(findings) {}
+  void Feed(const LineBuffer& line, int number);
+  void Finish();
+
+  LineWalk Walk;  // Previous and Lead point at the copies below
+  std::vector<Finding>& Findings;
+  LineBuffer PreviousCopy, LeadCopy;
+  bool InHeaders = true;
+  int FirstEvent = 0;  // the number of the first event line, 0 before it
+  LineBuffer Last, BeforeLast;  // the last two lines fed
+  int Count = 0;
+};
+
+void LineChecker::Feed(const LineBuffer& line, int number) {
+  BeforeLast = Last;
+  Last = line;
+  Count = number;
+  if (InHeaders && IsHeaderMark(line)) return;
+  if (InHeaders) {
+    InHeaders = false;
+    FirstEvent = number;
   }
-  CheckClosingLines(lines, first_event, findings);
+  std::optional<LineBuffer> before;
+  if (Walk.Previous != nullptr) before = *Walk.Previous;
+  PreviousCopy = line;
+  Walk.Previous = &PreviousCopy;
+  if (IsHeaderMark(line)) {
+    Findings.push_back({number, LateHeaderMessage(line)});
+    return;
+  }
+  bool continuation = before && line.Chars[9] == 'C' && Columns(line, 1, 9) == Columns(*before, 1, 9);
+  if (!continuation) {
+    CheckKeyOrder(Walk, line, number, Findings);
+    LeadCopy = line;
+    Walk.Lead = &LeadCopy;
+  }
+  CheckColumns(Walk, line, before ? &*before : nullptr, continuation, number, Findings);
 }
 
-// Line buffers for lines as an editor shows them, filled the way the program fills its own.
-std::vector<LineBuffer> BuffersOf(const RawFile& raw) {
-  std::vector<LineBuffer> lines;
-  LineBuffer buffer;
-  for (const RawLine& line : raw.Lines) {
-    std::size_t n = std::min(line.Text.size(), kLineWidth);
-    std::memcpy(buffer.Chars.data(), line.Text.data(), n);
-    buffer.Length = static_cast<std::uint8_t>(n);
-    lines.push_back(buffer);
+// The lines lost for want of closing lines: the last one always, the one before it when this file
+// is the last one read.
+void LineChecker::Finish() {
+  int n = Count;
+  if (InHeaders || n < FirstEvent) return;  // nothing to lose
+  auto line_at = [&](int number) -> const LineBuffer& { return number == n ? Last : BeforeLast; };
+  auto closing = [&](int number) { return number >= FirstEvent && TextOf(line_at(number)) == kClosingLine; };
+  if (n >= 2 && closing(n) && closing(n - 1)) return;
+  auto entry = [&](int number) {
+    std::string_view text = TextOf(line_at(number));
+    return number >= FirstEvent && text != kClosingLine && !text.empty() && text[0] != '*';
+  };
+  std::string message = "the file does not end with its two closing lines (ten 'z' each)";
+  std::vector<std::string> lost;
+  // The line before the last is lost when this file ends after the other one, or alone; only as
+  // the first line of the whole stream is it listed all the same.
+  auto second_last = [&](std::string_view also) {
+    if (n < 2 || !entry(n - 1)) return;
+    std::string name = Named(n - 1, line_at(n - 1));
+    if (n - 1 == FirstEvent) {
+      lost.push_back(name + " may not be listed" + std::string(also) + ", when the other event file ends first");
+    } else {
+      lost.push_back(name + " is not listed" + std::string(also) + " when this file is read alone or ends last");
+    }
+  };
+  if (!closing(n)) {
+    if (entry(n)) lost.push_back(Named(n, line_at(n)) + " is never listed");
+    second_last(lost.empty() ? "" : " either");
+  } else {
+    second_last("");
   }
-  return lines;
+  for (std::size_t i = 0; i < lost.size(); ++i) message += (i == 0 ? ": " : "; ") + lost[i];
+  Findings.push_back({n, message + " (kalvo-db fix adds them)"});
+}
+
+// One line as an editor shows it, read a piece of the file at a time: its first 255 bytes, its
+// size, its end, and whether it is UTF-8.
+struct RawLineInfo {
+  std::string Head;
+  std::size_t Size = 0;
+  LineEnd End = LineEnd::None;
+  bool Utf8 = true;
+  int LowHigh = 0;   // bytes 80h-9Fh outside UTF-8: letters in CP437, rare in Windows-1252
+  int HighHigh = 0;  // bytes A0h-FFh outside UTF-8: the letters of Windows-1252
+};
+
+// Splits bytes into lines by the rules of SplitRawLines, from a source read in pieces.
+struct RawLineReader {
+  explicit RawLineReader(ByteSource& source) : Source(source) {}
+  int Peek();  // the next byte, -1 at the end
+  bool Next(RawLineInfo& line);
+
+  ByteSource& Source;
+  std::array<char, 65536> Buffer;
+  std::size_t At = 0, Held = 0;
+  bool AtEnd = false;
+  int Error = 0;
+  int Lines = 0;
+  bool HasCtrlZ = false;
+  int CtrlZLine = 0;
+  bool BytesAfterCtrlZ = false;
+};
+
+int RawLineReader::Peek() {
+  if (At == Held) {
+    if (AtEnd || Error != 0) return -1;
+    At = 0;
+    Held = 0;
+    if (int error = ReadSome(Source, Buffer.data(), Buffer.size(), Held); error != 0) Error = error;
+    if (Held == 0) {
+      AtEnd = true;
+      return -1;
+    }
+  }
+  return static_cast<unsigned char>(Buffer[At]);
+}
+
+// A UTF-8 decoder a byte at a time: well-formed sequences only (no overlong forms, no surrogates).
+struct Utf8State {
+  int Need = 0;
+  unsigned char Low = 0x80, High = 0xBF;
+  int Lead = -1;  // the first byte of the sequence under way
+};
+
+// Feeds one byte; -1, or the byte to blame for text that is not UTF-8 (the first of a broken
+// sequence).
+int FeedUtf8(Utf8State& state, unsigned char c) {
+  if (state.Need > 0) {
+    if (c >= state.Low && c <= state.High) {
+      state.Low = 0x80;
+      state.High = 0xBF;
+      if (--state.Need == 0) state.Lead = -1;
+      return -1;
+    }
+    int blamed = state.Lead;
+    state = Utf8State();
+    FeedUtf8(state, c);
+    return blamed;
+  }
+  if (c < 0x80) return -1;
+  state.Lead = c;
+  if (c >= 0xC2 && c <= 0xDF) {
+    state.Need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    state.Need = 2;
+    if (c == 0xE0) state.Low = 0xA0;
+    if (c == 0xED) state.High = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    state.Need = 3;
+    if (c == 0xF0) state.Low = 0x90;
+    if (c == 0xF4) state.High = 0x8F;
+  } else {
+    state = Utf8State();
+    return c;
+  }
+  return -1;
+}
+
+bool RawLineReader::Next(RawLineInfo& line) {
+  line = RawLineInfo();
+  bool open = false;
+  Utf8State utf8;
+  auto note_bad = [&](int c) {
+    if (c < 0) return;
+    line.Utf8 = false;
+    (c < 0xA0 ? line.LowHigh : line.HighHigh) += 1;
+  };
+  for (int c; (c = Peek()) >= 0;) {
+    if (c == 0x1A) {
+      HasCtrlZ = true;
+      CtrlZLine = Lines + 1;
+      // What follows decides only whether the Ctrl-Z ends the file or hides something.
+      while ((c = Peek()) >= 0 && !BytesAfterCtrlZ) {
+        if (c != 0x1A) BytesAfterCtrlZ = true;
+        ++At;
+      }
+      AtEnd = true;
+      At = Held;
+      break;
+    }
+    ++At;
+    if (c == '\r' || c == '\n') {
+      line.End = LineEnd::Lf;
+      if (c == '\r') {
+        line.End = LineEnd::Cr;
+        if (Peek() == '\n') {
+          line.End = LineEnd::CrLf;
+          ++At;
+        }
+      }
+      if (utf8.Need > 0) note_bad(utf8.Lead);
+      ++Lines;
+      return true;
+    }
+    open = true;
+    ++line.Size;
+    if (line.Head.size() < kLineWidth) line.Head.push_back(static_cast<char>(c));
+    note_bad(FeedUtf8(utf8, static_cast<unsigned char>(c)));
+  }
+  if (!open) return false;
+  if (utf8.Need > 0) note_bad(utf8.Lead);
+  ++Lines;
+  return true;
+}
+
+// The facts of the whole file that findings early in it depend on: the first read.
+struct FileSurvey {
+  int LoneLf = 0, FirstLoneLf = 0, CrEnds = 0;
+  int NotUtf8 = 0, FirstNotUtf8 = 0, LowHigh = 0, HighHigh = 0;
+  bool ByteOrderMark = false;
+  bool HasCtrlZ = false, BytesAfterCtrlZ = false;
+  int CtrlZLine = 0;
+};
+
+FileSurvey Survey(ByteSource& source, int& error) {
+  FileSurvey survey;
+  RawLineReader reader(source);
+  RawLineInfo line;
+  while (reader.Next(line)) {
+    int number = reader.Lines;
+    if (line.End == LineEnd::Lf && survey.LoneLf++ == 0) survey.FirstLoneLf = number;
+    if (line.End == LineEnd::CrLf || line.End == LineEnd::Cr) ++survey.CrEnds;
+    if (number == 1 && line.Head.rfind("\xEF\xBB\xBF", 0) == 0) survey.ByteOrderMark = true;
+    if (!line.Utf8) {
+      if (survey.NotUtf8++ == 0) survey.FirstNotUtf8 = number;
+      survey.LowHigh += line.LowHigh;
+      survey.HighHigh += line.HighHigh;
+    }
+  }
+  survey.HasCtrlZ = reader.HasCtrlZ;
+  survey.BytesAfterCtrlZ = reader.BytesAfterCtrlZ;
+  survey.CtrlZLine = reader.CtrlZLine;
+  error = reader.Error;
+  return survey;
+}
+
+// The findings the survey holds for a line, in the order they are told.
+void SurveyFindings(const FileSurvey& survey, int number, const RawLineInfo* line, std::vector<Finding>& findings) {
+  if (survey.LoneLf > 0 && survey.CrEnds == 0 && number == 1) {
+    findings.push_back({1, "LF-only line ends: the program reads the whole file as one line of at most 255 "
+                           "characters and lists none of its entries (kalvo-db fix gives it CR LF line ends; the "
+                           "other findings are for the lines as an editor shows them)"});
+  } else if (survey.LoneLf > 0 && survey.CrEnds > 0 && number == survey.FirstLoneLf) {
+    findings.push_back({number, "mixed line ends: " + std::to_string(survey.LoneLf) +
+                                    " lines end with LF alone, this one first; the program reads each of "
+                                    "them and the line after it as one line (kalvo-db fix mends them)"});
+  }
+  if (line != nullptr && line->Size > kLineWidth) {
+    findings.push_back({number, "a line of " + std::to_string(line->Size) + " characters: the program keeps the first 255 "
+                                "and drops the last " + std::to_string(line->Size - kLineWidth)});
+  }
+  if (survey.BytesAfterCtrlZ && number == survey.CtrlZLine) {
+    findings.push_back({number, "a Ctrl-Z before the end of the file: the program stops reading here, "
+                                "and nothing after it is ever listed"});
+  }
+  if (survey.ByteOrderMark && number == 1) {
+    findings.push_back({1, "a byte order mark (EF BB BF) before the first line: the program reads it as three "
+                           "characters of that line, so a header line is no header and an entry's columns are "
+                           "off by three (kalvo-db fix drops it)"});
+  }
+  if (survey.NotUtf8 > 0 && number == survey.FirstNotUtf8) {
+    const char* guess = survey.LowHigh > survey.HighHigh ? "CP437" : "CP1252";
+    findings.push_back({number, "text that is not UTF-8 (" + std::to_string(survey.NotUtf8) +
+                                    (survey.NotUtf8 == 1 ? " line" : " lines") +
+                                    ", this one first): a UTF-8 terminal shows those bytes as replacement "
+                                    "characters; it reads like " +
+                                    (std::string(guess) == "CP437" ? "CP437 (DOS)" : "Windows-1252") +
+                                    " (kalvo-db fix --from-encoding " + guess + " converts it)"});
+  }
+}
+
+// A line buffer filled the way the program fills its own from a line as an editor shows it.
+void FillBuffer(LineBuffer& buffer, const RawLineInfo& line) {
+  std::memcpy(buffer.Chars.data(), line.Head.data(), line.Head.size());
+  buffer.Length = static_cast<std::uint8_t>(line.Head.size());
 }
 
 }  // namespace
@@ -283,45 +489,76 @@ int ReadAsProgram(const std::string& path, std::vector<LineBuffer>& lines) {
   return error != 0 ? error : closed;
 }
 
-std::vector<Finding> CheckEventFile(std::string_view path, std::string_view bytes,
-                                    const std::vector<LineBuffer>* program_lines) {
-  RawFile raw = SplitRawLines(bytes);
-  std::vector<Finding> findings;
-  int lone_lf = 0, first_lone_lf = 0, cr_ends = 0;
-  for (std::size_t i = 0; i < raw.Lines.size(); ++i) {
-    LineEnd end = raw.Lines[i].End;
-    if (end == LineEnd::Lf && lone_lf++ == 0) first_lone_lf = static_cast<int>(i) + 1;
-    if (end == LineEnd::CrLf || end == LineEnd::Cr) ++cr_ends;
+int ReadSome(ByteSource& source, char* buffer, std::size_t size, std::size_t& got) {
+  if (source.Fd >= 0) return ReadChunk(source.Fd, buffer, size, got);
+  got = std::min(size, source.Memory.size() - source.At);
+  std::memcpy(buffer, source.Memory.data() + source.At, got);
+  source.At += got;
+  return 0;
+}
+
+int CheckStream(std::string_view path, ByteSource& source, bool through_program,
+                const std::function<void(const Finding&)>& report) {
+  int error = 0;
+  FileSurvey survey = Survey(source, error);
+  if (error != 0) return error;
+  if (source.Fd >= 0) {
+    if (int rewound = RewindFile(source.Fd); rewound != 0) return rewound;
   }
-  if (lone_lf > 0 && cr_ends == 0) {
-    findings.push_back({1, "LF-only line ends: the program reads the whole file as one line of at most 255 "
-                           "characters and lists none of its entries (kalvo-db fix gives it CR LF line ends; the "
-                           "other findings are for the lines as an editor shows them)"});
-  } else if (lone_lf > 0) {
-    findings.push_back({first_lone_lf, "mixed line ends: " + std::to_string(lone_lf) +
-                                           " lines end with LF alone, this one first; the program reads each of "
-                                           "them and the line after it as one line (kalvo-db fix mends them)"});
-  }
-  for (std::size_t i = 0; i < raw.Lines.size(); ++i) {
-    std::size_t size = raw.Lines[i].Text.size();
-    if (size > kLineWidth) {
-      findings.push_back({static_cast<int>(i) + 1,
-                          "a line of " + std::to_string(size) + " characters: the program keeps the first 255 "
-                          "and drops the last " + std::to_string(size - kLineWidth)});
-    }
-  }
-  if (raw.BytesAfterCtrlZ) {
-    findings.push_back({raw.CtrlZLine, "a Ctrl-Z before the end of the file: the program stops reading here, "
-                                       "and nothing after it is ever listed"});
-  }
+  source.At = 0;
   // With LF line ends the program's one long line says nothing useful; the lines an editor shows
   // are what the file will hold once its line ends are mended.
-  if (lone_lf > 0 || program_lines == nullptr) {
-    CheckLines(path, BuffersOf(raw), findings);
-  } else {
-    CheckLines(path, *program_lines, findings);
+  bool program_lines = through_program && survey.LoneLf == 0;
+  events::TextStream stream;
+  std::array<char, events::kEventBufferSize> read_buffer;  // the size of the program's own
+  if (program_lines) {
+    events::AssignFile(stream, path);
+    if (std::uint16_t opened = events::OpenStream(stream, events::StreamMode::ModeInput); opened != 0) return opened;
+    events::InstallBuffer(stream, read_buffer.data(), events::kEventBufferSize);
   }
-  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.Line < b.Line; });
+  std::vector<Finding> findings;  // those of one line: a handful
+  LineChecker checker(path, findings);
+  RawLineReader reader(source);
+  LineBuffer buffer;  // one buffer for the whole file, as the program reads it
+  RawLineInfo line;
+  auto pass = [&] {
+    for (const Finding& finding : findings) report(finding);
+    findings.clear();
+  };
+  for (int number = 1;; ++number) {
+    bool raw = reader.Next(line);
+    bool from_program = program_lines && !events::AtEndOfFile(stream) && stream.IoError == 0;
+    if (from_program) {
+      events::ReadLine(stream, buffer);
+      if (stream.IoError != 0) break;
+    }
+    if (!raw && !from_program) break;
+    SurveyFindings(survey, number, raw ? &line : nullptr, findings);
+    if (from_program) {
+      checker.Feed(buffer, number);
+    } else if (raw && !program_lines) {
+      FillBuffer(buffer, line);
+      checker.Feed(buffer, number);
+    }
+    pass();
+  }
+  int lines = std::max(reader.Lines, checker.Count);
+  checker.Finish();
+  if (survey.CtrlZLine > lines) SurveyFindings(survey, survey.CtrlZLine, nullptr, findings);
+  pass();
+  if (program_lines) {
+    std::uint16_t failed = stream.IoError;
+    std::uint16_t closed = events::CloseStream(stream);
+    if (failed != 0 || closed != 0) return failed != 0 ? failed : closed;
+  }
+  return reader.Error;
+}
+
+std::vector<Finding> CheckEventFile(std::string_view path, std::string_view bytes) {
+  std::vector<Finding> findings;
+  ByteSource source;
+  source.Memory = bytes;
+  CheckStream(path, source, false, [&](const Finding& finding) { findings.push_back(finding); });
   return findings;
 }
 

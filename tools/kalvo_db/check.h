@@ -1,5 +1,7 @@
 #pragma once
 // What is wrong with an event file, told in terms of what the program will do with it.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +21,21 @@ bool FitsStreamName(std::string_view path);
 // Reads a file through the program's own text layer: 0 and its lines, each buffer holding past its
 // length what the lines before it left there, as the program's line buffer does; or the error number.
 int ReadAsProgram(const std::string& path, std::vector<events::LineBuffer>& lines);
-// The findings for a file, from its bytes and the lines the program reads from them (null: the
-// same lines taken from the bytes by the same rules), in line order.
-std::vector<Finding> CheckEventFile(std::string_view path, std::string_view bytes,
-                                    const std::vector<events::LineBuffer>* program_lines);
+// Where a check reads a file's bytes: an open file (read twice), or bytes in memory.
+struct ByteSource {
+  int Fd = -1;
+  std::string_view Memory;
+  std::size_t At = 0;
+};
+// Reads the next piece; got is 0 at the end. 0 or the errno.
+int ReadSome(ByteSource& source, char* buffer, std::size_t size, std::size_t& got);
+// Checks a file in constant memory and hands each finding to report, in line order: its bytes
+// are read twice, once for the facts the first lines' findings depend on, once line by line; with
+// through_program the lines the checks look at are those the program's own text layer reads from
+// path. 0 or the error number of a read.
+int CheckStream(std::string_view path, ByteSource& source, bool through_program,
+                const std::function<void(const Finding&)>& report);
+// The findings for a file's bytes, the lines taken from them by the program's rules.
+std::vector<Finding> CheckEventFile(std::string_view path, std::string_view bytes);
 
 }  // namespace kalvo::db

@@ -16,7 +16,9 @@ constexpr std::string_view kCheckHelp =
     "match no date, both wildcards, weekday flags that can never print, continuation\n"
     "lines that do not repeat columns 1-9, lines of another month in a month file,\n"
     "'!' lines after the first event line, a Ctrl-Z before the end and unknown type\n"
-    "characters. A summary line follows.\n"
+    "characters; then a byte order mark, text that is not UTF-8 (with a guess of\n"
+    "its code page for fix --from-encoding) and scratch files that an interrupted\n"
+    "rewrite left. A summary line follows.\n"
     "Exit status: 0 clean, 1 findings, 2 a file could not be read.\n";
 
 // What the summary line counts.
@@ -26,25 +28,35 @@ struct CheckTally {
   int Unreadable = 0;
 };
 
-// Checks one file and writes its findings.
+// Checks one file and writes its findings as they come: a large file is never held whole, nor
+// are its findings. Then the scratch files beside it that an interrupted rewrite left.
 void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally, int& status) {
-  std::string bytes;
-  std::vector<events::LineBuffer> lines;
-  int error = ReadWholeFile(path, bytes);
-  bool through_layer = FitsStreamName(path);
-  if (error == 0 && through_layer) error = ReadAsProgram(path, lines);
+  int fd = -1;
+  int found = 0;
+  int error = OpenForReading(path, fd);
+  if (error == 0) {
+    ByteSource source;
+    source.Fd = fd;
+    error = CheckStream(path, source, FitsStreamName(path), [&](const Finding& finding) {
+      output.Out += path + ":" + std::to_string(finding.Line) + ": warning: " + finding.Message + "\n";
+      ++found;
+      Spill(output);
+    });
+    CloseDescriptor(fd);
+  }
   if (error != 0) {
     TellCannotRead(output, path, error);
     status = Worst(status, ToolStatus::Failed);
     ++tally.Unreadable;
     return;
   }
-  std::vector<Finding> findings = CheckEventFile(path, bytes, through_layer ? &lines : nullptr);
-  for (const Finding& finding : findings) {
-    output.Out += path + ":" + std::to_string(finding.Line) + ": warning: " + finding.Message + "\n";
+  for (const std::string& scratch : StaleScratchFiles(path)) {
+    output.Out += scratch + ": warning: a scratch file that an interrupted kalvo-db rewrite of " + path +
+                  " left; the next fix, add or import of that file removes it\n";
+    ++found;
   }
-  tally.Findings += static_cast<int>(findings.size());
-  if (!findings.empty()) {
+  tally.Findings += found;
+  if (found > 0) {
     ++tally.FilesWithFindings;
     status = Worst(status, ToolStatus::Findings);
   }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "events/event_files.h"
 
@@ -17,10 +19,52 @@ constexpr std::size_t kTextWidth = kLineWidth - kKeyWidth;
 bool IsWild(char c) { return c == ' ' || c == '?'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// One entry of a file: a line and the continuation lines that follow it.
-struct EntryLines {
-  std::vector<std::string> Lines;
+// One entry of a file: a line and the continuation lines that follow it, by their place. Eight
+// bytes an entry, so that a sort of a large file costs little beside the file itself.
+struct EntrySpan {
+  std::uint32_t First = 0;
+  std::uint32_t Count = 0;
 };
+
+// The entries of the event lines in canonical order.
+std::vector<EntrySpan> SortedEntries(const std::vector<std::string_view>& events) {
+  if (events.size() > UINT32_MAX) throw std::bad_alloc();  // more lines than any file of this kind holds
+  // A plain sort by key would put every continuation line after all entries of its date and
+  // year, under the last of them; an entry moves with its continuation lines instead. A '!' line
+  // among the events moves with the entry before it too: sorted by its key it would come first
+  // and be shown as a header line, where the program now reads it as an event line.
+  std::vector<EntrySpan> entries;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    bool late_mark = !events[i].empty() && events[i][0] == events::kHeaderMark;
+    if (!entries.empty() && (late_mark || Continues(events[i], events[entries.back().First]))) {
+      ++entries.back().Count;
+    } else {
+      entries.push_back({static_cast<std::uint32_t>(i), 1});
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [&](const EntrySpan& a, const EntrySpan& b) {
+    return KeyLess(events[a.First], events[b.First]);
+  });
+  return entries;
+}
+
+// Hands each line of the canonical form, without its line end, to emit in order; stops when emit
+// returns false.
+template <typename Emit>
+bool EachCanonicalLine(const EventFileParts& parts, Emit emit) {
+  for (std::string_view line : parts.Headers) {
+    if (!emit(line)) return false;
+  }
+  for (const EntrySpan& entry : SortedEntries(parts.Events)) {
+    for (std::uint32_t i = 0; i < entry.Count; ++i) {
+      if (!emit(parts.Events[entry.First + i])) return false;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (!emit(kClosingLine)) return false;
+  }
+  return true;
+}
 
 // Cuts a text into pieces that fit beside the ten key columns, at a blank where there is one.
 std::vector<std::string> PiecesOf(std::string_view text) {
@@ -40,7 +84,7 @@ std::vector<std::string> PiecesOf(std::string_view text) {
 
 RawFile SplitRawLines(std::string_view bytes) {
   RawFile raw;
-  std::string text;
+  std::size_t start = 0;   // where the open line began
   bool open_line = false;  // bytes seen since the last line end
   std::size_t i = 0;
   for (; i < bytes.size(); ++i) {
@@ -48,6 +92,7 @@ RawFile SplitRawLines(std::string_view bytes) {
     if (c == kCtrlZ) break;
     if (c == '\r' || c == '\n') {
       LineEnd end = LineEnd::Lf;
+      std::string_view text = bytes.substr(start, i - start);
       if (c == '\r') {
         end = LineEnd::Cr;
         if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
@@ -55,15 +100,14 @@ RawFile SplitRawLines(std::string_view bytes) {
           ++i;
         }
       }
-      raw.Lines.push_back({std::move(text), end});
-      text.clear();
+      raw.Lines.push_back({text, end});
+      start = i + 1;
       open_line = false;
       continue;
     }
-    text.push_back(c);
     open_line = true;
   }
-  if (open_line) raw.Lines.push_back({std::move(text), LineEnd::None});
+  if (open_line) raw.Lines.push_back({bytes.substr(start, i - start), LineEnd::None});
   if (i < bytes.size()) {
     raw.HasCtrlZ = true;
     raw.CtrlZLine = static_cast<int>(raw.Lines.size()) + (open_line ? 0 : 1);
@@ -106,38 +150,41 @@ bool Continues(std::string_view line, std::string_view lead) {
          line.substr(0, kKeyWidth - 1) == lead.substr(0, kKeyWidth - 1);
 }
 
-void SortEvents(std::vector<std::string>& events) {
-  // A plain sort by key would put every continuation line after all entries of its date and
-  // year, under the last of them; an entry moves with its continuation lines instead. A '!' line
-  // among the events moves with the entry before it too: sorted by its key it would come first
-  // and be shown as a header line, where the program now reads it as an event line.
-  std::vector<EntryLines> entries;
-  for (std::string& line : events) {
-    bool late_mark = !line.empty() && line[0] == '!';
-    if (!entries.empty() && (late_mark || Continues(line, entries.back().Lines.front()))) {
-      entries.back().Lines.push_back(std::move(line));
-    } else {
-      entries.push_back({{std::move(line)}});
-    }
+void SortEvents(std::vector<std::string_view>& events) {
+  std::vector<std::string_view> sorted;
+  sorted.reserve(events.size());
+  for (const EntrySpan& entry : SortedEntries(events)) {
+    for (std::uint32_t i = 0; i < entry.Count; ++i) sorted.push_back(events[entry.First + i]);
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const EntryLines& a, const EntryLines& b) {
-    return KeyLess(a.Lines.front(), b.Lines.front());
-  });
-  events.clear();
-  for (EntryLines& entry : entries) {
-    for (std::string& line : entry.Lines) events.push_back(std::move(line));
-  }
+  events.swap(sorted);
 }
 
+std::string_view Keep(EventFileParts& parts, std::string line) { return parts.Owned.emplace_back(std::move(line)); }
+
 std::string CanonicalBytes(const EventFileParts& parts) {
-  std::vector<std::string> events = parts.Events;
-  SortEvents(events);
+  std::size_t size = parts.EndsWithCtrlZ ? 1 : 0;
+  for (std::string_view line : parts.Headers) size += line.size() + kLineEnd.size();
+  for (std::string_view line : parts.Events) size += line.size() + kLineEnd.size();
+  size += 2 * (kClosingLine.size() + kLineEnd.size());
   std::string bytes;
-  for (const std::string& line : parts.Headers) bytes.append(line).append(kLineEnd);
-  for (const std::string& line : events) bytes.append(line).append(kLineEnd);
-  for (int i = 0; i < 2; ++i) bytes.append(kClosingLine).append(kLineEnd);
+  bytes.reserve(size);  // exactly: a growing string would hold up to twice the file
+  EachCanonicalLine(parts, [&](std::string_view line) {
+    bytes.append(line).append(kLineEnd);
+    return true;
+  });
   if (parts.EndsWithCtrlZ) bytes.push_back(kCtrlZ);  // an old editor's end mark stays where it was
   return bytes;
+}
+
+bool IsCanonical(const EventFileParts& parts, std::string_view bytes) {
+  auto take = [&](std::string_view expected) {
+    if (bytes.substr(0, expected.size()) != expected) return false;
+    bytes.remove_prefix(expected.size());
+    return true;
+  };
+  if (!EachCanonicalLine(parts, [&](std::string_view line) { return take(line) && take(kLineEnd); })) return false;
+  if (parts.EndsWithCtrlZ && !take(std::string_view("\x1A", 1))) return false;
+  return bytes.empty();
 }
 
 PairForm FormOf(char first, char second) {
@@ -164,6 +211,79 @@ int MonthOfFileName(std::string_view path) {
     if (name == std::string_view(month_name.data(), month_name.size())) return month;
   }
   return 0;
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 character at the start of text, 0 when there is none.
+std::size_t CharacterAt(std::string_view text) {
+  auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+  unsigned char c = byte(0);
+  if (c < 0x80) return 1;
+  std::size_t need = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i <= need; ++i) {
+    unsigned char next = byte(i);
+    if (next < low || next > high) return 0;
+    low = 0x80;
+    high = 0xBF;
+  }
+  return need + 1;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view bytes) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  while (!bytes.empty()) {
+    auto c = static_cast<unsigned char>(bytes.front());
+    std::size_t length = CharacterAt(bytes);
+    if (length == 0) {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+      length = 1;
+    } else if (c < 0x20 || c == 0x7F) {
+      shown += '.';
+    } else {
+      shown.append(bytes.substr(0, length));
+    }
+    bytes.remove_prefix(length);
+  }
+  return shown;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::size_t length = CharacterAt(bytes);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
+std::size_t CharacterBoundary(std::string_view text, std::size_t size) {
+  if (size >= text.size()) return text.size();
+  std::size_t cut = size;
+  // Back over continuation bytes to the start of the character that the cut would split.
+  while (cut > 0 && size - cut < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) return size;  // no UTF-8 here: any cut will do
+  return cut;
 }
 
 std::vector<std::string> FormatEntry(const NewEntry& entry) {

@@ -1,6 +1,7 @@
 #pragma once
 // Event files as lines of bytes: taking a file apart, its columns, its canonical form and new lines.
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,15 @@ using kalvo::kLineWidth;
 using events::kClosingLine;
 using events::kLineEnd;
 
+// The UTF-8 byte order mark that some editors put before the first line.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // How a line ended in the file.
 enum class LineEnd { CrLf, Cr, Lf, None };
 
-// One line as an editor shows it: its bytes without the line end.
+// One line as an editor shows it: its bytes without the line end, in the bytes it was split from.
 struct RawLine {
-  std::string Text;
+  std::string_view Text;
   LineEnd End = LineEnd::None;
 };
 
@@ -35,25 +39,31 @@ struct RawFile {
 // Splits bytes at CR LF, a lone CR and a lone LF; a Ctrl-Z ends the lines.
 RawFile SplitRawLines(std::string_view bytes);
 
-// A file in the parts its canonical form puts in order.
+// A file in the parts its canonical form puts in order. The lines point into the file's bytes, or
+// into Owned for lines that the tool made: a large file is held once, not once per copy of it.
 struct EventFileParts {
-  std::vector<std::string> Headers;  // the leading lines that start with '!'
-  std::vector<std::string> Events;   // every other line but the closing lines, in file order
-  int ClosingLines = 0;              // lines that are exactly the closing line, wherever they stood
-  bool EndsWithCtrlZ = false;        // a Ctrl-Z at the very end, kept there
+  std::vector<std::string_view> Headers;  // the leading lines that start with '!'
+  std::vector<std::string_view> Events;   // every other line but the closing lines, in file order
+  int ClosingLines = 0;                   // lines that are exactly the closing line, wherever they stood
+  bool EndsWithCtrlZ = false;             // a Ctrl-Z at the very end, kept there
+  std::deque<std::string> Owned;          // the bytes of the lines that are no part of the file's own
 };
 
 // Sorts the lines of a file into its parts; a file with bytes after a Ctrl-Z is not taken apart.
 EventFileParts PartsOf(const RawFile& raw);
+// Keeps a line that the tool made with the parts; the view stays valid as long as they live.
+std::string_view Keep(EventFileParts& parts, std::string line);
 // True when a sorts before b by the first ten characters, compared as unsigned bytes.
 bool KeyLess(std::string_view a, std::string_view b);
 // Whether line continues lead: 'C' in column 10 and columns 1-9 the same.
 bool Continues(std::string_view line, std::string_view lead);
 // Puts the event lines in key order, stable, each entry's continuation lines and any '!' line after
 // it kept right after it.
-void SortEvents(std::vector<std::string>& events);
+void SortEvents(std::vector<std::string_view>& events);
 // The canonical bytes: headers, the sorted events, two closing lines, CR LF after each.
 std::string CanonicalBytes(const EventFileParts& parts);
+// Whether bytes are the canonical bytes of the parts, without making them.
+bool IsCanonical(const EventFileParts& parts, std::string_view bytes);
 
 // Columns 2-3 or 4-5 of a line.
 enum class PairForm { Number, Wildcard, Bad };
@@ -65,6 +75,14 @@ int DaysIn(int month);
 int MonthOfFileName(std::string_view path);
 // The name without its directory.
 std::string_view BaseName(std::string_view path);
+
+// Bytes of a file for a message that stays valid UTF-8 whatever the file holds: a control
+// character shows as '.', a byte that is no part of UTF-8 as \xNN.
+std::string Printable(std::string_view bytes);
+// Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool IsValidUtf8(std::string_view bytes);
+// The length of the longest start of text, at most size bytes, that cuts no UTF-8 character.
+std::size_t CharacterBoundary(std::string_view text, std::size_t size);
 
 // One entry to write: the type, "MMDD" as the file holds it, the year columns and the text.
 struct NewEntry {

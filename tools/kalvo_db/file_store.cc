@@ -1,25 +1,25 @@
 #include "file_store.h"
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace kalvo::db {
 
 namespace {
 
-// The file a name stands for: a link is followed, so that the user's link stays a link.
-std::string TargetOf(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-}
+constexpr std::string_view kScratchMark = ".kalvo-db-";
+constexpr int kMaxLinkHops = 40;  // the kernel's own limit for a chain of links
+constexpr int kDefaultLockWaitSeconds = 30;
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -27,64 +27,269 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes bytes to a new file beside path, flushed to the disk; 0 and its name, or the errno.
-int WriteBeside(const std::string& path, std::string_view bytes, const struct stat* like, std::string& temp) {
-  std::string pattern = path + ".XXXXXX";
-  int fd = ::mkstemp(pattern.data());
+// A name beside path, written as path itself is (no "./" before a bare name).
+std::string Beside(const std::string& path, std::string_view name) {
+  std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + std::string(name);
+}
+
+std::string NameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Octal(unsigned mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", mode & 07777);
+  return text;
+}
+
+// A scratch file that goes again unless it is kept: the new file or the backup on its way.
+struct ScratchFile {
+  std::string Path;
+  int Fd = -1;
+  ~ScratchFile() {
+    if (Fd >= 0) ::close(Fd);
+    if (!Path.empty()) ::unlink(Path.c_str());
+  }
+  void Keep() { Path.clear(); }
+};
+
+// Opens a new scratch file beside path under a name the tool knows again; 0 or the errno.
+int OpenScratch(const std::string& path, ScratchFile& scratch) {
+  std::string pattern = path + std::string(kScratchMark) + "XXXXXX";
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return errno;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  mode_t mode = like != nullptr ? (like->st_mode & 07777) : (0666 & ~mask);
-  int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
-  if (error == 0 && like != nullptr && (like->st_uid != ::geteuid() || like->st_gid != ::getegid())) {
-    (void)!::fchown(fd, like->st_uid, like->st_gid);  // only root may; the content matters more
-  }
-  if (error == 0) error = WriteAll(fd, bytes);
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    ::unlink(pattern.c_str());
-    return error;
-  }
-  temp = pattern;
+  scratch.Path = pattern;
+  scratch.Fd = fd;
   return 0;
 }
 
-int RenameOver(const std::string& temp, const std::string& path) {
-  if (::rename(temp.c_str(), path.c_str()) == 0) return 0;
-  int error = errno;
-  ::unlink(temp.c_str());
+int SyncDirectory(const std::string& path) {
+  int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error == EINVAL ? 0 : error;  // a file system that cannot sync directories keeps no more
+}
+
+// Fills a scratch file with bytes, gives it mode, owner and group, and flushes it to the disk.
+int FillScratch(ScratchFile& scratch, std::string_view bytes, unsigned mode, const FileFacts* owner) {
+  if (owner != nullptr && (owner->Uid != ::geteuid() || owner->Gid != ::getegid())) {
+    uid_t uid = ::geteuid() == 0 ? owner->Uid : static_cast<uid_t>(-1);
+    if (::fchown(scratch.Fd, uid, owner->Gid) != 0) return errno;
+  }
+  if (::fchmod(scratch.Fd, mode & 07777) != 0) return errno;
+  if (int error = WriteAll(scratch.Fd, bytes); error != 0) return error;
+  if (::fsync(scratch.Fd) != 0) return errno;
+  int fd = scratch.Fd;
+  scratch.Fd = -1;
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+// Copies every extended attribute (ACLs among them) from one file to another; 0, or the errno and
+// the attribute that could not be copied.
+int CopyAttributes(int from, int to, std::string& failed) {
+  ssize_t size = ::flistxattr(from, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP ? 0 : errno;
+  std::string names(static_cast<std::size_t>(size), '\0');
+  size = ::flistxattr(from, names.data(), names.size());
+  if (size < 0) return errno;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+    const char* name = names.c_str() + at;
+    at += std::strlen(name) + 1;
+    failed = name;
+    ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+    if (length < 0) return errno;
+    std::string value(static_cast<std::size_t>(length), '\0');
+    length = ::fgetxattr(from, name, value.data(), value.size());
+    if (length < 0) return errno;
+    if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0) return errno;
+  }
+  failed.clear();
+  return 0;
+}
+
+// The file a name stands for, following links of the running user's own and root's only: the rule
+// the kernel keeps for links in shared sticky directories, where anyone may plant one.
+bool FollowOwnLinks(const std::string& given, std::string& real, std::string& err) {
+  std::string path = given;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      real = path;  // a missing file is the read's to report
+      return true;
+    }
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n < 0) {
+      real = path;
+      return true;
+    }
+    std::string to(target, static_cast<std::size_t>(n));
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+      err += "kalvo-db: " + path + " is a symbolic link to " + to + " that another user (uid " +
+             std::to_string(st.st_uid) +
+             ") made; kalvo-db follows only your own links and root's: nothing was read or changed\n";
+      return false;
+    }
+    path = to.front() == '/' ? to : Beside(path, to);
+  }
+  err += "kalvo-db: cannot read " + given + ": " + ErrorText(ELOOP) + "\n";
+  return false;
+}
+
+int LockWaitSeconds() {
+  const char* value = std::getenv("KALVO_DB_LOCK_WAIT");
+  if (value == nullptr || *value == '\0') return kDefaultLockWaitSeconds;
+  return std::atoi(value);
+}
+
+double Now() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Takes the lock of the directory that holds path; every rewriting kalvo-db takes it from its read
+// to its rename. The directory, not the file: the file's inode is replaced by the rename, and a
+// file that does not exist yet has none to lock.
+bool LockDirectoryOf(const std::string& path, int& lock_fd, std::string& err) {
+  std::string dir = DirectoryOf(path);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    err += "kalvo-db: cannot lock " + path + " (its directory " + dir + "): " + ErrorText(errno) + "\n";
+    return false;
+  }
+  int result = ::flock(fd, LOCK_EX | LOCK_NB);
+  if (result != 0 && errno == EWOULDBLOCK) {
+    int wait = LockWaitSeconds();
+    (void)WriteAll(2, "kalvo-db: waiting for another kalvo-db that is rewriting a file in " + dir + "\n");
+    double give_up = Now() + wait;
+    while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EWOULDBLOCK && Now() < give_up) {
+      struct timespec pause = {0, 20'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
+    if (result != 0 && errno == EWOULDBLOCK) {
+      err += "kalvo-db: gave up after " + std::to_string(wait) + " seconds waiting for another kalvo-db in " + dir +
+             "; " + path + " is as it was\n";
+      ::close(fd);
+      return false;
+    }
+  }
+  if (result != 0) {
+    err += "kalvo-db: cannot lock " + path + " (its directory " + dir + "): " + ErrorText(errno) + "\n";
+    ::close(fd);
+    return false;
+  }
+  lock_fd = fd;
+  return true;
+}
+
+// The scratch files beside path by their names: path's own and its backup's.
+std::vector<std::string> ScratchFilesBeside(const std::string& path) {
+  std::vector<std::string> found;
+  DIR* dir = ::opendir(DirectoryOf(path).c_str());
+  if (dir == nullptr) return found;
+  std::string own = NameOf(path) + std::string(kScratchMark), backup = NameOf(path) + ".bak" + std::string(kScratchMark);
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string_view name = entry->d_name;
+    bool ours = (name.substr(0, own.size()) == own && name.size() == own.size() + 6) ||
+                (name.substr(0, backup.size()) == backup && name.size() == backup.size() + 6);
+    if (!ours || !IsScratchName(name)) continue;
+    std::string scratch = Beside(path, name);
+    struct stat st;
+    if (::lstat(scratch.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(scratch);
+  }
+  ::closedir(dir);
+  return found;
+}
+
+int ReadOpen(int fd, std::string& bytes, off_t size_hint) {
+  bytes.clear();
+  bytes.reserve(static_cast<std::size_t>(size_hint) + 1);  // no doubling: the file is held whole once
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Opens a regular file for reading, a FIFO or a device refused before anything is read.
+int OpenRegular(const std::string& path, int extra_flags, int& fd, struct stat& st) {
+  fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags);
+  if (fd < 0) return errno;
+  int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (error == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
+  if (error == 0 && !S_ISREG(st.st_mode)) error = EINVAL;  // a FIFO or a device is no event file
+  if (error != 0) {
+    ::close(fd);
+    fd = -1;
+  }
   return error;
 }
 
-void SyncDirectory(const std::string& path) {
-  int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // the renames are done; a directory that cannot be synced loses nothing more
-  ::close(fd);
+// Why a file may not be replaced by a new one, empty when it may.
+std::string RefusalFor(const HeldFile& file) {
+  const FileFacts& facts = file.Facts;
+  const std::string& path = file.Path;
+  if ((facts.Mode & 0222) == 0) {
+    return path + " is read-only (mode " + Octal(facts.Mode) +
+           ", no write bit): the program treats such a file as read-only and so does kalvo-db, for root too; "
+           "give it a write bit (chmod u+w) to change it";
+  }
+  if (::geteuid() != 0 && facts.Uid != ::geteuid()) {
+    return path + " belongs to another user (uid " + std::to_string(facts.Uid) +
+           "): the new file would be yours, and its owner might no longer read it; ask its owner (or root) "
+           "to run this";
+  }
+  if (facts.Links > 1) {
+    return path + " has " + std::to_string(facts.Links) +
+           " hard links: a new file would leave the other names with the old entries; give it a file of its "
+           "own first (cp " + path + " " + path + ".new && mv " + path + ".new " + path + ")";
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    return "you may not write " + path + " (mode " + Octal(facts.Mode) + ")";
+  }
+  return "";
 }
 
 }  // namespace
 
+HeldFile::~HeldFile() {
+  if (LockFd >= 0) ::close(LockFd);
+}
+
 int ReadWholeFile(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  int fd = -1;
   struct stat st;
-  int error = ::fstat(fd, &st) == 0 ? 0 : errno;
-  if (error == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
-  if (error == 0 && !S_ISREG(st.st_mode)) error = EINVAL;  // a FIFO or a device is no event file
-  bytes.clear();
-  char buffer[16384];
-  while (error == 0) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  if (int error = OpenRegular(path, 0, fd, st); error != 0) return error;
+  int error = ReadOpen(fd, bytes, st.st_size);
   ::close(fd);
   return error;
 }
+
+int OpenForReading(const std::string& path, int& fd) {
+  struct stat st;
+  return OpenRegular(path, 0, fd, st);
+}
+
+int ReadChunk(int fd, char* buffer, std::size_t size, std::size_t& got) {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    got = static_cast<std::size_t>(n);
+    return 0;
+  }
+}
+
+int RewindFile(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno; }
+
+void CloseDescriptor(int fd) { ::close(fd); }
 
 bool PathExists(const std::string& path) {
   struct stat st;
@@ -96,24 +301,132 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int ReplaceFile(const std::string& path, std::string_view bytes, const std::string* backup) {
-  std::string target = TargetOf(path);
-  struct stat old_stat;
-  bool existed = ::stat(target.c_str(), &old_stat) == 0;
-  std::string new_temp;
-  if (int error = WriteBeside(target, bytes, existed ? &old_stat : nullptr, new_temp); error != 0) return error;
-  if (backup != nullptr) {
-    std::string backup_temp;
-    int error = WriteBeside(target + ".bak", *backup, existed ? &old_stat : nullptr, backup_temp);
-    if (error == 0) error = RenameOver(backup_temp, target + ".bak");
-    if (error != 0) {
-      ::unlink(new_temp.c_str());
-      return error;
+bool TakeForRewrite(const std::string& given, const TakeOptions& options, HeldFile& file, std::string& err,
+                    std::string& notes) {
+  file.Given = given;
+  if (!FollowOwnLinks(given, file.Path, err)) return false;
+  if (!LockDirectoryOf(file.Path, file.LockFd, err)) return false;
+  if (options.RemoveStale) {
+    for (const std::string& scratch : ScratchFilesBeside(file.Path)) {
+      if (::unlink(scratch.c_str()) == 0) {
+        notes += file.Path + ": removed " + scratch + ", a scratch file that an interrupted rewrite left\n";
+      }
     }
   }
-  if (int error = RenameOver(new_temp, target); error != 0) return error;
-  SyncDirectory(target);
-  return 0;
+  // O_NOFOLLOW: a link put in the file's place since it was looked at is not followed unchecked.
+  int fd = -1;
+  struct stat st;
+  int error = OpenRegular(file.Path, O_NOFOLLOW, fd, st);
+  if (error == ENOENT && options.Create) return true;
+  if (error != 0) {
+    err += "kalvo-db: cannot read " + file.Path + ": " + ErrorText(error) + "\n";
+    return false;
+  }
+  file.Existed = true;
+  file.Facts = {st.st_uid, st.st_gid, st.st_mode & 07777, static_cast<unsigned long>(st.st_nlink)};
+  error = ReadOpen(fd, file.Bytes, st.st_size);
+  ::close(fd);
+  if (error != 0) {
+    err += "kalvo-db: cannot read " + file.Path + ": " + ErrorText(error) + "\n";
+    return false;
+  }
+  return true;
+}
+
+bool FollowOwnCopy(HeldFile& file, std::string& err) {
+  struct stat st;
+  if (file.Path == file.Given || ::lstat(file.Given.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  int lock_fd = -1;
+  if (DirectoryOf(file.Given) != DirectoryOf(file.Path)) {
+    if (!LockDirectoryOf(file.Given, lock_fd, err)) return false;
+    ::close(file.LockFd);
+    file.LockFd = lock_fd;
+  }
+  file.Path = file.Given;
+  file.Facts = {st.st_uid, st.st_gid, st.st_mode & 07777, static_cast<unsigned long>(st.st_nlink)};
+  return true;
+}
+
+bool ReplaceHeld(HeldFile& file, std::string_view bytes, bool keep_backup, std::string& err) {
+  const std::string& path = file.Path;
+  auto failed = [&](int error) {
+    err += "kalvo-db: cannot write " + path + ": " + ErrorText(error) + "; the file is as it was\n";
+    return false;
+  };
+  int source = -1;
+  if (file.Existed) {
+    if (std::string refusal = RefusalFor(file); !refusal.empty()) {
+      err += "kalvo-db: " + refusal + "; the file is as it was\n";
+      return false;
+    }
+    source = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (source < 0) return failed(errno);
+  }
+  ScratchFile fresh;
+  if (int error = OpenScratch(path, fresh); error != 0) {
+    if (source >= 0) ::close(source);
+    return failed(error);
+  }
+  if (source >= 0) {
+    std::string attribute;
+    int error = CopyAttributes(source, fresh.Fd, attribute);
+    ::close(source);
+    if (error != 0) {
+      err += "kalvo-db: cannot keep the extended attribute " + attribute + " of " + path + " on a new file: " +
+             ErrorText(error) + "; the file is as it was\n";
+      return false;
+    }
+  }
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  unsigned mode = file.Existed ? file.Facts.Mode : (0666 & ~mask);
+  if (int error = FillScratch(fresh, bytes, mode, file.Existed ? &file.Facts : nullptr); error != 0) {
+    if (error == EPERM) {
+      err += "kalvo-db: cannot give a new " + path + " its group (gid " + std::to_string(file.Facts.Gid) +
+             "), which you are not in; the file is as it was\n";
+      return false;
+    }
+    return failed(error);
+  }
+  if (keep_backup && file.Existed) {
+    ScratchFile backup;
+    std::string backup_path = path + ".bak";
+    int error = OpenScratch(backup_path, backup);
+    if (error == 0) error = FillScratch(backup, file.Bytes, file.Facts.Mode & 0777, &file.Facts);
+    if (error == 0 && ::rename(backup.Path.c_str(), backup_path.c_str()) != 0) error = errno;
+    if (error != 0) return failed(error);
+    backup.Keep();
+    // On the disk before the file it keeps is replaced.
+    if (int synced = SyncDirectory(path); synced != 0) return failed(synced);
+  }
+  if (::rename(fresh.Path.c_str(), path.c_str()) != 0) return failed(errno);
+  fresh.Keep();
+  if (int error = SyncDirectory(path); error != 0) {
+    err += "kalvo-db: " + path + " is written, but its directory could not be flushed to the disk: " +
+           ErrorText(error) + "\n";
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> StaleScratchFiles(const std::string& path) {
+  int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {};
+  // A rewrite under way holds the lock: its scratch files are not stale.
+  std::vector<std::string> found;
+  if (::flock(fd, LOCK_SH | LOCK_NB) == 0) found = ScratchFilesBeside(path);
+  ::close(fd);
+  return found;
+}
+
+bool IsScratchName(std::string_view name) {
+  std::size_t mark = name.rfind(kScratchMark);
+  if (mark == std::string_view::npos || name.size() != mark + kScratchMark.size() + 6) return false;
+  for (char c : name.substr(mark + kScratchMark.size())) {
+    bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
 }
 
 int WriteAll(int fd, std::string_view text) {

@@ -1,5 +1,6 @@
 #include "fix_command.h"
 
+#include "encoding.h"
 #include "event_lines.h"
 #include "rewrite.h"
 
@@ -8,7 +9,7 @@ namespace kalvo::db {
 namespace {
 
 constexpr std::string_view kFixHelp =
-    "Usage: kalvo-db fix [--dry-run] [--own-copy] FILE...\n"
+    "Usage: kalvo-db fix [--dry-run] [--own-copy] [--from-encoding CP] FILE...\n"
     "Rewrites each file in canonical form: its leading '!' header lines first, then\n"
     "the event lines sorted by their first ten characters (stable, and each line\n"
     "keeps the continuation lines that follow it), CR LF line ends and the two\n"
@@ -20,36 +21,86 @@ constexpr std::string_view kFixHelp =
     "  --own-copy  make a link into the installed database a file of your own\n"
     "              first (upgrades then no longer reach it); without it such a\n"
     "              link is never written through\n"
+    "  --from-encoding CP\n"
+    "              convert the texts from the code page CP (CP437, CP1252 or LATIN1)\n"
+    "              to UTF-8; a line that grows past 255 bytes goes on in a\n"
+    "              continuation line\n"
+    "A byte order mark before the first line is dropped. The new file keeps the\n"
+    "owner, group, mode and extended attributes of the old one; a file without any\n"
+    "write bit, a file of another user and a file with several hard links are left\n"
+    "as they are, with the reason.\n"
     "A file with bytes after a Ctrl-Z is left alone: mend it by hand first.\n"
     "Exit status: 0 done, 1 a file left alone, 2 a file could not be read or\n"
     "written.\n";
 
-constexpr OptionRule kFixOptions[] = {{"--dry-run", "-n", ""}, {kOwnCopyOption, "", ""}};
+constexpr OptionRule kFixOptions[] = {
+    {"--dry-run", "-n", ""},
+    {kOwnCopyOption, "", ""},
+    {"--from-encoding", "", "--from-encoding needs CP437, CP1252 or LATIN1"},
+};
 
-// Puts one file in canonical form, or tells what that would change.
-void FixOneFile(const std::string& path, bool dry_run, bool own_copy, ToolOutput& output, int& status) {
+// What fix was asked to do besides the canonical form.
+struct FixRequest {
+  bool DryRun = false;
+  bool OwnCopy = false;
+  std::string Encoding;  // the code page to convert from; empty: none
+};
+
+// Puts one file in canonical form, its texts converted to UTF-8 as asked, or tells what that would
+// change; the report names the file itself, the end of the user's link.
+void FixOneFile(const std::string& given, const FixRequest& request, ToolOutput& output, int& status) {
+  bool dry_run = request.DryRun;
+  const std::string& encoding = request.Encoding;
   LoadedFile file;
-  if (!LoadForRewrite(path, false, file, output, status)) return;
-  std::string canonical = CanonicalBytes(file.Parts);
-  if (canonical == file.Bytes) {
+  if (!LoadForRewrite(given, false, dry_run, file, output, status)) return;
+  const std::string& path = file.Held.Path;
+  std::vector<std::string> changes;
+  if (!encoding.empty()) {
+    Conversion conversion = ConvertToUtf8(file.Parts, encoding);
+    if (!conversion.Problem.empty()) {
+      output.Err += path + ": not converted: " + conversion.Problem + "; the file is left as it is\n";
+      status = Worst(status, ToolStatus::Findings);
+      return;
+    }
+    if (conversion.Converted > 0) {
+      changes.push_back(Plural(conversion.Converted, "line", "lines") + " converted from " + encoding + " to UTF-8");
+    }
+    if (conversion.Continued > 0) {
+      changes.push_back(Plural(conversion.Continued, "line", "lines") +
+                        " grown past 255 bytes and continued on lines of their own");
+    }
+  }
+  if (IsCanonical(file.Parts, file.Held.Bytes)) {
     output.Out += path + ": already canonical, left as it is\n";
     return;
   }
-  std::string changes = Joined(ChangesOf(file));
-  if (!GuardInstalled(path, own_copy, dry_run, output, status)) return;
+  bool converted = !changes.empty();
+  std::vector<std::string> layout = ChangesOf(file);
+  // After a conversion the lines are no longer the file's own: only real changes of order and
+  // line ends are told besides it.
+  if (!(converted && layout.size() == 1 && layout.front() == "the layout of the lines made canonical")) {
+    changes.insert(changes.end(), layout.begin(), layout.end());
+  }
+  if (!GuardInstalled(file, request.OwnCopy, dry_run, output, status)) return;
   if (dry_run) {
-    output.Out += path + ": would change: " + changes + "\n";
-  } else if (Store(path, file, canonical, output, status)) {
-    output.Out += path + ": changed: " + changes + "; the old file is " + path + ".bak\n";
+    output.Out += path + ": would change: " + Joined(changes) + "\n";
+    return;
+  }
+  std::string canonical = CanonicalBytes(file.Parts);
+  if (Store(file, canonical, output, status)) {
+    output.Out += path + ": changed: " + Joined(changes) + "; the old file is " + path + ".bak\n";
   }
 }
 
 int RunFix(const Arguments& args, ToolOutput& output) {
   if (args.Operands.empty()) return UsageError(output, "fix", "fix needs at least one FILE");
-  int status = 0;
-  for (const std::string& path : args.Operands) {
-    FixOneFile(path, args.Has("--dry-run"), args.Has(kOwnCopyOption), output, status);
+  std::string encoding = args.Value("--from-encoding", "");
+  if (args.Has("--from-encoding") && !IsKnownEncoding(encoding)) {
+    return UsageError(output, "fix", "--from-encoding must be CP437, CP1252 or LATIN1, not \"" + encoding + "\"");
   }
+  int status = 0;
+  FixRequest request{args.Has("--dry-run"), args.Has(kOwnCopyOption), encoding};
+  for (const std::string& path : args.Operands) FixOneFile(path, request, output, status);
   return status;
 }
 

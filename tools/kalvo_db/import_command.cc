@@ -1,8 +1,8 @@
 #include "import_command.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
-#include <set>
 
 #include "calendar_import.h"
 #include "event_lines.h"
@@ -29,9 +29,9 @@ constexpr std::string_view kImportHelp =
     "canonical form (the old one kept as FILE.bak). An entry whose first line is\n"
     "already in the file is not added again, so importing a file twice adds nothing\n"
     "the second time.\n"
-    "  --type T    the type of the lines: S (the default), B, R, or auto: B for a\n"
-    "              line that says someone was born (the word \"born\"), S for the\n"
-    "              others\n"
+    "  --type T    the type of the lines: auto (the default): B for an entry that\n"
+    "              says someone was born (the word \"born\"), S for the others; or\n"
+    "              S, B or R for every line\n"
     "  --dry-run   tell what would be added, and change nothing\n"
     "  --own-copy  make a month file that is a link into the installed database (as\n"
     "              kalvo-db init makes them) a file of your own first; upgrades\n"
@@ -90,12 +90,14 @@ void MergeMonth(const std::string& into, int month, const std::vector<std::vecto
   std::array<char, 9> name = events::MonthFileNameFor(month);
   std::string path = into + "/" + std::string(name.data(), name.size());
   LoadedFile file;
-  if (!LoadForRewrite(path, true, file, output, status)) return;
-  std::multiset<std::string> present(file.Parts.Events.begin(), file.Parts.Events.end());
-  EventFileParts parts = file.Parts;
+  if (!LoadForRewrite(path, true, dry_run, file, output, status)) return;
+  // A sorted list of views, not a tree of copies: the file is held once.
+  std::vector<std::string_view> present = file.Parts.Events;
+  std::sort(present.begin(), present.end());
+  EventFileParts& parts = file.Parts;
   int added = 0, already = 0, lines = 0;
   for (const std::vector<std::string>& entry : entries) {
-    if (present.count(entry.front()) != 0) {
+    if (std::binary_search(present.begin(), present.end(), std::string_view(entry.front()))) {
       ++already;
       continue;
     }
@@ -104,25 +106,27 @@ void MergeMonth(const std::string& into, int month, const std::vector<std::vecto
     parts.Events.insert(parts.Events.end(), entry.begin(), entry.end());
   }
   std::string bytes = CanonicalBytes(parts);
-  std::string report = path + ": " + (dry_run ? "would add " : "added ") + Plural(added, "entry", "entries") + " (" +
+  // The report names the file itself: the end of the user's own link, or the own copy made of it.
+  const std::string& real = file.Held.Path;
+  std::string report = std::string(dry_run ? "would add " : "added ") + Plural(added, "entry", "entries") + " (" +
                        Plural(lines, "line", "lines") + ")";
   if (already > 0) report += ", " + Plural(already, "entry", "entries") + " already there";
-  if (bytes == file.Bytes) {
-    output.Out += report + "; left as it is\n";
+  if (bytes == file.Held.Bytes) {
+    output.Out += real + ": " + report + "; left as it is\n";
     return;
   }
-  if (!GuardInstalled(path, own_copy, dry_run, output, status)) return;
-  if (!dry_run && !Store(path, file, bytes, output, status)) return;
-  if (!file.Existed) {
+  if (!GuardInstalled(file, own_copy, dry_run, output, status)) return;
+  if (!dry_run && !Store(file, bytes, output, status)) return;
+  if (!file.Held.Existed) {
     report += dry_run ? "; would create it" : "; created it";
   } else if (!dry_run) {
-    report += "; the old file is " + path + ".bak";
+    report += "; the old file is " + real + ".bak";
   }
-  output.Out += report + "\n";
+  output.Out += real + ": " + report + "\n";
 }
 
 int RunImport(const Arguments& args, ToolOutput& output) {
-  std::string into = args.Value("--into", ""), type = args.Value("--type", "S");
+  std::string into = args.Value("--into", ""), type = args.Value("--type", "auto");
   if (args.Operands.empty()) return UsageError(output, "import", "import needs at least one FILE");
   if (into.empty()) return UsageError(output, "import", "import needs --into DIR");
   if (type != "S" && type != "B" && type != "R" && type != "auto") {

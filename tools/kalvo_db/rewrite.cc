@@ -3,7 +3,6 @@
 #include "calendar/run_date.h"
 #include "command.h"
 #include "events/event_format.h"
-#include "file_store.h"
 #include "installed_files.h"
 #include "system/data_places.h"
 
@@ -16,7 +15,8 @@ std::string HeaderFor(const std::string& path) {
   return "!Events";
 }
 
-bool GuardInstalled(const std::string& path, bool own_copy, bool dry_run, ToolOutput& output, int& status) {
+bool GuardInstalled(LoadedFile& file, bool own_copy, bool dry_run, ToolOutput& output, int& status) {
+  const std::string& path = file.Held.Given;
   InstalledCheck check = ExamineForInstalled(path, system::InstalledDatabaseDirectory());
   if (check.Role == InstalledRole::Replaced) {
     output.Err += "kalvo-db: warning: " + path +
@@ -33,6 +33,7 @@ bool GuardInstalled(const std::string& path, bool own_copy, bool dry_run, ToolOu
   }
   if (dry_run) {
     output.Out += path + ": would first become a file of your own, copied from " + check.Target + "\n";
+    file.Held.Path = path;  // what the rest of the report is about: the copy there would be
     return true;
   }
   if (int error = MakeOwnCopy(path); error != 0) {
@@ -45,20 +46,30 @@ bool GuardInstalled(const std::string& path, bool own_copy, bool dry_run, ToolOu
   return true;
 }
 
-bool LoadForRewrite(const std::string& path, bool create, LoadedFile& file, ToolOutput& output, int& status) {
-  file.Existed = PathExists(path);
-  if (!file.Existed && create) {
-    file.Parts.Headers.push_back(HeaderFor(path));
-    return true;
-  }
-  if (int error = ReadWholeFile(path, file.Bytes); error != 0) {
-    TellCannotRead(output, path, error);
+bool LoadForRewrite(const std::string& path, bool create, bool dry_run, LoadedFile& file, ToolOutput& output,
+                    int& status) {
+  TakeOptions options;
+  options.Create = create;
+  options.RemoveStale = !dry_run;
+  std::string notes;
+  bool taken = TakeForRewrite(path, options, file.Held, output.Err, notes);
+  output.Out += notes;
+  if (!taken) {
     status = Worst(status, ToolStatus::Failed);
     return false;
   }
-  file.Raw = SplitRawLines(file.Bytes);
+  if (!file.Held.Existed) {
+    file.Parts.Headers.push_back(Keep(file.Parts, HeaderFor(path)));
+    return true;
+  }
+  // A byte order mark is no part of the first line: the program would read it as three characters
+  // of it, and a header line would be no header.
+  std::string_view content = file.Held.Bytes;
+  file.ByteOrderMark = content.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  if (file.ByteOrderMark) content.remove_prefix(kByteOrderMark.size());
+  file.Raw = SplitRawLines(content);
   if (file.Raw.BytesAfterCtrlZ) {
-    output.Err += path + ":" + std::to_string(file.Raw.CtrlZLine) +
+    output.Err += file.Held.Path + ":" + std::to_string(file.Raw.CtrlZLine) +
                   ": error: a Ctrl-Z before the end of the file; the program never reads what follows it, and "
                   "kalvo-db cannot tell whether that is entries or rubbish: remove the Ctrl-Z or what follows "
                   "it by hand; the file is left as it is\n";
@@ -66,13 +77,17 @@ bool LoadForRewrite(const std::string& path, bool create, LoadedFile& file, Tool
     return false;
   }
   file.Parts = PartsOf(file.Raw);
+  const std::vector<RawLine>& lines = file.Raw.Lines;
+  for (const RawLine& line : lines) file.OtherLineEnds += line.End != LineEnd::CrLf ? 1 : 0;
+  file.ClosingAtEnd = lines.size() >= 2 && lines[lines.size() - 1].Text == kClosingLine &&
+                      lines[lines.size() - 2].Text == kClosingLine;
+  std::vector<RawLine>().swap(file.Raw.Lines);  // the parts hold them now; a large file is held once
   return true;
 }
 
-bool Store(const std::string& path, const LoadedFile& file, const std::string& bytes, ToolOutput& output,
-           int& status) {
-  if (int error = ReplaceFile(path, bytes, file.Existed ? &file.Bytes : nullptr); error != 0) {
-    output.Err += "kalvo-db: cannot write " + path + ": " + ErrorText(error) + "; the file is as it was\n";
+bool Store(LoadedFile& file, const std::string& bytes, ToolOutput& output, int& status) {
+  // A link that GuardInstalled has just made a file of the user's own is written as that file.
+  if (!FollowOwnCopy(file.Held, output.Err) || !ReplaceHeld(file.Held, bytes, true, output.Err)) {
     status = Worst(status, ToolStatus::Failed);
     return false;
   }
@@ -81,21 +96,19 @@ bool Store(const std::string& path, const LoadedFile& file, const std::string& b
 
 std::vector<std::string> ChangesOf(const LoadedFile& file) {
   std::vector<std::string> changes;
-  int ends = 0;
-  for (const RawLine& line : file.Raw.Lines) ends += line.End != LineEnd::CrLf ? 1 : 0;
-  if (ends > 0) changes.push_back(Plural(ends, "line end", "line ends") + " to CR LF");
-  std::vector<std::string> sorted = file.Parts.Events;
-  SortEvents(sorted);
+  if (file.ByteOrderMark) changes.push_back("the byte order mark dropped");
+  if (file.OtherLineEnds > 0) changes.push_back(Plural(file.OtherLineEnds, "line end", "line ends") + " to CR LF");
   int moved = 0;
-  for (std::size_t i = 0; i < sorted.size(); ++i) moved += sorted[i] != file.Parts.Events[i] ? 1 : 0;
+  {
+    std::vector<std::string_view> sorted = file.Parts.Events;
+    SortEvents(sorted);
+    for (std::size_t i = 0; i < sorted.size(); ++i) moved += sorted[i] != file.Parts.Events[i] ? 1 : 0;
+  }
   if (moved > 0) changes.push_back(Plural(moved, "line", "lines") + " into key order");
   int closing = file.Parts.ClosingLines;
-  const std::vector<RawLine>& lines = file.Raw.Lines;
-  bool at_end = lines.size() >= 2 && lines[lines.size() - 1].Text == kClosingLine &&
-                lines[lines.size() - 2].Text == kClosingLine;
   if (closing < 2) changes.push_back(Plural(2 - closing, "closing line", "closing lines") + " added");
   if (closing > 2) changes.push_back(Plural(closing - 2, "extra closing line", "extra closing lines") + " dropped");
-  if (closing >= 2 && !at_end) changes.push_back("the closing lines moved to the end");
+  if (closing >= 2 && !file.ClosingAtEnd) changes.push_back("the closing lines moved to the end");
   if (changes.empty()) changes.push_back("the layout of the lines made canonical");
   return changes;
 }

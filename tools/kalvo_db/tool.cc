@@ -1,5 +1,6 @@
 #include "tool.h"
 
+#include <new>
 #include <string_view>
 
 #include "add_command.h"
@@ -76,12 +77,29 @@ int RunKalvoDb(const std::vector<std::string>& args, ToolOutput& output) {
   return UsageError(output, "", "unknown command '" + name + "'");
 }
 
+void Spill(ToolOutput& output) {
+  if (output.SpillFd < 0 || output.Out.size() < 65536) return;
+  if (int error = WriteAll(output.SpillFd, output.Out); error != 0 && output.SpillError == 0) output.SpillError = error;
+  output.Out.clear();
+}
+
 int KalvoDbMain(const std::vector<std::string>& args) {
   IgnoreBrokenPipe();
   ToolOutput output;
-  int status = RunKalvoDb(args, output);
+  output.SpillFd = 1;
+  int status = 0;
+  try {
+    status = RunKalvoDb(args, output);
+  } catch (const std::bad_alloc&) {
+    // Every file is changed by a rename at the very end of its rewrite: the one being worked on
+    // when memory ran out is as it was, and so is every file after it.
+    (void)WriteAll(1, output.Out);
+    (void)WriteAll(2, output.Err);
+    (void)WriteAll(2, "kalvo-db: out of memory; the file being worked on is as it was\n");
+    return static_cast<int>(ToolStatus::Failed);
+  }
   // A report that cannot be written is a failed run, even when every file came out right.
-  if (WriteAll(1, output.Out) != 0) status = Worst(status, ToolStatus::Failed);
+  if (WriteAll(1, output.Out) != 0 || output.SpillError != 0) status = Worst(status, ToolStatus::Failed);
   WriteAll(2, output.Err);
   return status;
 }

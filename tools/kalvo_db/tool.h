@@ -9,7 +9,12 @@ namespace kalvo::db {
 struct ToolOutput {
   std::string Out;
   std::string Err;
+  int SpillFd = -1;    // where a long report goes on the way (the whole run's standard output); -1: kept
+  int SpillError = 0;  // the first write there that failed
 };
+
+// Writes out the report so far when it has grown and the run writes as it goes.
+void Spill(ToolOutput& output);
 
 // Exit statuses: clean; findings or lines refused; bad usage or a file that cannot be read or written.
 enum class ToolStatus { Clean = 0, Findings = 1, Failed = 2 };

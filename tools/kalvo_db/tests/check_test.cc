@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "event_lines.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 
@@ -65,6 +66,12 @@ const BadFileCase kBadFiles[] = {
     {"NoSuchDay", "KALVO.OWN", CrLfLines({"S0230     Leap"}) + kClosing, 1, "February has no day 30"},
     {"BothWildcards", "KALVO.OWN", CrLfLines({"R????     Pay the rent"}) + kClosing, 1,
      "both the month and the day are wildcards"},
+    {"Windows1252Text", "KALVO.OWN", CrLfLines({"!Own", "B01011950 Ada born", "B01021950 J\xFC" "rgen born"}) + kClosing, 3,
+     "text that is not UTF-8 (1 line, this one first): a UTF-8 terminal shows those bytes as replacement "
+     "characters; it reads like Windows-1252 (kalvo-db fix --from-encoding CP1252 converts it)"},
+    {"Cp437Text", "KALVO.OWN", CrLfLines({"!Own", "S01011950 \x9A" "bergabe im M\x84" "rz", "S01021950 \x81" "ber"}) + kClosing,
+     2, "text that is not UTF-8 (2 lines, this one first): a UTF-8 terminal shows those bytes as replacement "
+        "characters; it reads like CP437 (DOS) (kalvo-db fix --from-encoding CP437 converts it)"},
     {"WeekdayEveryDate", "KALVO.OWN", CrLfLines({"R        2Team meeting"}) + kClosing, 1,
      "weekday flag '2' with every month and every day: the line is never listed"},
     {"ContinuationDiffers", "KALVO.OWN",
@@ -113,6 +120,32 @@ TEST_P(BadFile, GivesItsOneFindingAtItsLine) {
 
 INSTANTIATE_TEST_SUITE_P(Findings, BadFile, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Whatever bytes the file holds, the report is UTF-8: a byte that is no part of UTF-8 shows as \xNN.
+TEST(Check, TheReportIsUtf8WhateverTheFileHolds) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  WriteFileBytes(path, CrLfLines({"\xEF!Own", "S0101     \xC3", "S0100     J\xC3\xBC" "rgen"}) + kClosing);
+  testing::ToolRun run = RunTool({"check", path});
+  EXPECT_EQ(1, run.Status);
+  EXPECT_TRUE(IsValidUtf8(run.Out)) << run.Out;
+  EXPECT_NE(std::string::npos, run.Out.find("\\xEF!Own")) << run.Out;
+  EXPECT_NE(std::string::npos, run.Out.find("key \"S0100     \" sorts below line 2")) << run.Out;
+}
+
+// A byte order mark makes the header line an event line: the mark is told first, then what the
+// program makes of the line.
+TEST(Check, TellsAByteOrderMarkFirst) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  WriteFileBytes(path, "\xEF\xBB\xBF" + CrLfLines({"!Own", "S0101     A"}) + kClosing);
+  std::vector<std::string> warnings = LinesWith(RunTool({"check", path}).Out, ": warning: ");
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_EQ(path + ":1: warning: a byte order mark (EF BB BF) before the first line: the program reads it as three "
+                   "characters of that line, so a header line is no header and an entry's columns are off by three "
+                   "(kalvo-db fix drops it)",
+            warnings[0]);
+}
 
 TEST(Check, CleanFilesGiveStatusZeroAndTheSummary) {
   TempDir dir;

@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyOrder, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(SplitRawLines, TellsEachLineEndAndStopsAtACtrlZ) {
-  RawFile raw = SplitRawLines(std::string("a\r\nb\rc\nd\r\r\ne\x1A\x1A", 14));
+  const std::string bytes("a\r\nb\rc\nd\r\r\ne\x1A\x1A", 14);  // the lines point into it
+  RawFile raw = SplitRawLines(bytes);
   ASSERT_EQ(6u, raw.Lines.size());
   const std::vector<std::pair<std::string, LineEnd>> expected = {
       {"a", LineEnd::CrLf}, {"b", LineEnd::Cr}, {"c", LineEnd::Lf},

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Fix, FixFile, ::testing::ValuesIn(kFixCases),
 
 std::vector<std::string> SortedEventLines(const std::string& bytes) {
   EventFileParts parts = PartsOf(SplitRawLines(bytes));
-  std::vector<std::string> lines = parts.Events;
+  std::vector<std::string> lines(parts.Events.begin(), parts.Events.end());
   std::sort(lines.begin(), lines.end());
   return lines;
 }
@@ -186,6 +186,91 @@ TEST(Fix, AMissingFileIsAnError) {
   EXPECT_EQ(2, run.Status);
   EXPECT_NE(std::string::npos, run.Err.find("cannot read " + dir / "KALVO.OWN" + ": No such file"));
   EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
+}
+
+}  // namespace
+}  // namespace kalvo::db
+
+namespace kalvo::db {
+namespace {
+
+// A line in an older code page and what --from-encoding makes of it.
+struct EncodingCase {
+  const char* Name;
+  const char* Encoding;
+  std::string Text, Converted;
+  friend void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const EncodingCase kEncodings[] = {
+    {"Cp437", "CP437", "\x9A" "bergabe im M\x84" "rz", "\xC3\x9C" "bergabe im M\xC3\xA4" "rz"},
+    {"Cp1252", "CP1252", "J\xFC" "rgen zahlt 5 \x80", "J\xC3\xBC" "rgen zahlt 5 \xE2\x82\xAC"},
+    {"Latin1", "LATIN1", "J\xFC" "rgen", "J\xC3\xBC" "rgen"},
+};
+
+class FromEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(FromEncoding, ConvertsTheTextsToUtf8AndKeepsTheKeys) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  WriteFileBytes(path, CrLfLines({"!Own " + GetParam().Text, "S01011950 " + GetParam().Text, "S0102     plain"}) + kClosing);
+  testing::ToolRun run = RunTool({"fix", "--from-encoding", GetParam().Encoding, path});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_EQ(CrLfLines({"!Own " + GetParam().Converted, "S01011950 " + GetParam().Converted, "S0102     plain"}) +
+                kClosing,
+            ReadFileBytes(path));
+  EXPECT_NE(std::string::npos, run.Out.find("2 lines converted from " + std::string(GetParam().Encoding) + " to UTF-8"))
+      << run.Out;
+  EXPECT_EQ(0, RunTool({"check", path}).Status) << RunTool({"check", path}).Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, FromEncoding, ::testing::ValuesIn(kEncodings),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Two bytes for every letter: the line goes on in continuation lines, none over 255 bytes and
+// none cut inside a character.
+TEST(FromEncoding, ALineThatGrowsPast255BytesGoesOn) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += std::string(i == 0 ? "" : " ") + "\xE4\xF6\xFC\xE4\xF6";  // 239 bytes, 439 in UTF-8
+  WriteFileBytes(path, CrLfLines({"S01011950 " + text}) + kClosing);
+  ASSERT_EQ(0, RunTool({"fix", "--from-encoding", "CP1252", path}).Status);
+  std::string bytes = ReadFileBytes(path);
+  EventFileParts parts = PartsOf(SplitRawLines(bytes));
+  ASSERT_EQ(2u, parts.Events.size());
+  EXPECT_EQ("S01011950 ", parts.Events[0].substr(0, 10));
+  EXPECT_EQ("S01011950C", parts.Events[1].substr(0, 10));
+  std::string joined;
+  for (std::string_view line : parts.Events) {
+    EXPECT_LE(line.size(), 255u);
+    EXPECT_TRUE(IsValidUtf8(line));
+    joined += (joined.empty() ? "" : " ") + std::string(line.substr(10));
+  }
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += std::string(i == 0 ? "" : " ") + "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA4\xC3\xB6";
+  EXPECT_EQ(expected, joined);
+}
+
+TEST(FromEncoding, LeavesAFileThatIsUtf8Already) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  std::string bytes = CrLfLines({"S0102     J\xC3\xBC" "rgen", "S0101     A"});
+  WriteFileBytes(path, bytes);
+  testing::ToolRun run = RunTool({"fix", "--from-encoding", "CP437", path});
+  EXPECT_EQ(1, run.Status);
+  EXPECT_NE(std::string::npos, run.Err.find(path + ": not converted: its text is UTF-8 already")) << run.Err;
+  EXPECT_EQ(bytes, ReadFileBytes(path));
+}
+
+TEST(Fix, DropsAByteOrderMarkAndSaysSo) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  WriteFileBytes(path, "\xEF\xBB\xBF" + CrLfLines({"!Own", "S0101     A"}) + kClosing);
+  testing::ToolRun run = RunTool({"fix", path});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_EQ(CrLfLines({"!Own", "S0101     A"}) + kClosing, ReadFileBytes(path));
+  EXPECT_NE(std::string::npos, run.Out.find("changed: the byte order mark dropped")) << run.Out;
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ std::string BackToCalendar(const std::string& dir) {
   for (const char* month : {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"}) {
     std::string name = dir + "/KALVO." + month;
     if (!PathExists(name)) continue;
-    for (const std::string& line : PartsOf(SplitRawLines(ReadFileBytes(name))).Events) {
+    std::string bytes = ReadFileBytes(name);
+    for (std::string_view view : PartsOf(SplitRawLines(bytes)).Events) {
+      std::string line(view);
       if (line[9] == 'C') {
         entry += "\n\t" + line.substr(10);
         continue;
@@ -103,11 +105,12 @@ TEST(Import, RoundTripsASampleOfTheCalendarFormat) {
   EXPECT_EQ(0, check.Status) << check.Out;
 }
 
+// auto is the default: a birthday file lands under the birthdays without a word about it.
 TEST(Import, TypeAutoMakesABirthOfALineThatSaysBorn) {
   TempDir dir;
   WriteFileBytes(dir / "calendar.sample", "02/12\tAbraham Lincoln born in Hardin County, 1809\n"
                                           "02/12\tNewborns counted\n02/12\tA ship BORN\n02/12\tBob\n");
-  testing::ToolRun run = RunTool({"import", "--type", "auto", dir / "calendar.sample", "--into", dir.Path});
+  testing::ToolRun run = RunTool({"import", dir / "calendar.sample", "--into", dir.Path});
   EXPECT_EQ(0, run.Status) << run.Err;
   EXPECT_EQ(CrLfLines({"!Events in history for February", "B0212     A ship BORN",
                        "B02121809 Abraham Lincoln born in Hardin County", "S0212     Newborns counted",

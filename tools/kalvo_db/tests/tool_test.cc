@@ -45,7 +45,7 @@ const HelpCase kHelpCases[] = {
     {"ToolShort", {"-h"}, "Usage: kalvo-db COMMAND"},
     {"Check", {"check", "--help"}, "Usage: kalvo-db check FILE..."},
     {"CheckShort", {"check", "-h"}, "Usage: kalvo-db check FILE..."},
-    {"Fix", {"fix", "--help"}, "Usage: kalvo-db fix [--dry-run] [--own-copy] FILE..."},
+    {"Fix", {"fix", "--help"}, "Usage: kalvo-db fix [--dry-run] [--own-copy] [--from-encoding CP] FILE..."},
     {"Add", {"add", "--help"}, "Usage: kalvo-db add [--weekday N] [--own-copy] FILE TYPE MMDD [YEAR] TEXT..."},
     {"Import", {"import", "--help"}, "Usage: kalvo-db import FILE... --into DIR"},
     {"Init", {"init", "--help"}, "Usage: kalvo-db init [DIR]"},

@@ -1,0 +1,475 @@
+// kalvo-db's rewrites as whole processes: a file that ends in Ctrl-Z, links by who made them, one
+// writer at a time, what the file was kept, scratch files, interrupted runs and too little memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "event_lines.h"
+#include "support/file_owner.h"
+#include "support/installation.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "tool_run.h"
+
+namespace kalvo::db {
+namespace {
+
+namespace fs = std::filesystem;
+using kalvo::testing::AttributeOf;
+using kalvo::testing::BaseEnvironment;
+using kalvo::testing::CrLfLines;
+using kalvo::testing::HeldDirectoryLock;
+using kalvo::testing::OwnerOf;
+using kalvo::testing::PathExists;
+using kalvo::testing::ProgramResult;
+using kalvo::testing::ProgramRun;
+using kalvo::testing::ReadFileBytes;
+using kalvo::testing::RunWhole;
+using kalvo::testing::SetAttribute;
+using kalvo::testing::SetOwner;
+using kalvo::testing::TempDir;
+using kalvo::testing::UnprivilegedUser;
+using kalvo::testing::WriteFileBytes;
+using testing::kClosing;
+
+constexpr unsigned kOtherUser = 65534;
+
+ProgramRun DbRun(const std::vector<std::string>& args) {
+  ProgramRun run;
+  run.Program = KALVO_DB_PATH;
+  run.Args = args;
+  run.Env = BaseEnvironment();
+  run.StderrToStdout = true;
+  return run;
+}
+
+ProgramResult RunDb(const std::vector<std::string>& args) { return RunWhole(DbRun(args)); }
+
+// The names in a directory, sorted.
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The event lines of a file, sorted: the same multiset means no entry was lost or doubled.
+std::vector<std::string> EventLines(const std::string& bytes) {
+  EventFileParts parts = PartsOf(SplitRawLines(bytes));
+  std::vector<std::string> lines(parts.Events.begin(), parts.Events.end());
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+// A dir that another user may write to, as a shared data directory is.
+void ShareWithEveryone(const std::string& dir) { fs::permissions(dir, fs::perms::all); }
+
+// ---- Files that end in Ctrl-Z: every loop over positions in a file must stop there.
+
+enum class Command { Check, Fix, Add, ImportInto, ImportFrom };
+
+struct CtrlZCase {
+  const char* Name;
+  Command Run;
+  bool ClosingLines;
+  friend void PrintTo(const CtrlZCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+std::string EndsInCtrlZ(bool closing_lines) {
+  return closing_lines ? CrLfLines({"!Hdr", "S1224     x"}) + kClosing + "\x1A"
+                       : CrLfLines({"!Hdr", "S1224     x", "R1224     y"}) + "\x1A";
+}
+
+const CtrlZCase kCtrlZCases[] = {
+    {"CheckWithClosingLines", Command::Check, true},   {"CheckBare", Command::Check, false},
+    {"FixWithClosingLines", Command::Fix, true},       {"FixBare", Command::Fix, false},
+    {"AddWithClosingLines", Command::Add, true},       {"AddBare", Command::Add, false},
+    {"ImportIntoWithClosingLines", Command::ImportInto, true}, {"ImportIntoBare", Command::ImportInto, false},
+    {"ImportFromWithLineEnd", Command::ImportFrom, true},  {"ImportFromBare", Command::ImportFrom, false},
+};
+
+class CtrlZAtTheEnd : public ::testing::TestWithParam<CtrlZCase> {};
+
+TEST_P(CtrlZAtTheEnd, EndsAndKeepsTheMark) {
+  TempDir dir;
+  std::string file = dir / "KALVO.DEC";
+  WriteFileBytes(file, EndsInCtrlZ(GetParam().ClosingLines));
+  std::string source = dir / "calendar.x";
+  WriteFileBytes(source, GetParam().Run == Command::ImportFrom
+                             ? (GetParam().ClosingLines ? "12/24\tEve\n\x1A" : "12/24\tEve\x1A")
+                             : "12/24\tEve\n");
+  std::vector<std::string> args;
+  switch (GetParam().Run) {
+    case Command::Check: args = {"check", file}; break;
+    case Command::Fix: args = {"fix", file}; break;
+    case Command::Add: args = {"add", file, "R", "1224", "Wrap", "the", "presents"}; break;
+    case Command::ImportInto: args = {"import", source, "--into", dir.Path}; break;
+    case Command::ImportFrom: args = {"import", source, "--into", dir.Path}; break;
+  }
+  ProgramRun run = DbRun(args);
+  run.TimeoutSeconds = 10;
+  ProgramResult result = RunWhole(run);
+  ASSERT_FALSE(result.TimedOut) << result.Stdout;
+  EXPECT_LE(result.Status, 1) << result.Stdout;
+  std::string after = ReadFileBytes(file);
+  EXPECT_EQ('\x1A', after.back());
+  if (GetParam().Run == Command::Add) {
+    EXPECT_EQ(0, result.Status) << result.Stdout;
+    EXPECT_EQ(1, Count(after, "R1224     Wrap the presents\r\n"));
+    std::size_t at = after.find("R1224     Wrap the presents\r\n");
+    int number = Count(after.substr(0, at), "\r\n") + 1;
+    EXPECT_NE(std::string::npos, result.Stdout.find(file + ":" + std::to_string(number) + ": added")) << result.Stdout;
+  }
+  if (GetParam().Run == Command::ImportInto) {
+    EXPECT_EQ(1, Count(after, "S1224     Eve\r\n")) << result.Stdout;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CtrlZAtTheEnd, ::testing::ValuesIn(kCtrlZCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Links, by who made them.
+
+struct LinkCase {
+  const char* Name;
+  std::vector<std::string> Args;  // FILE stands for the link, DIR for its directory
+  const char* LinkName;
+  friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const LinkCase kLinkCases[] = {
+    {"Fix", {"fix", "FILE"}, "KALVO.OWN"},
+    {"Add", {"add", "FILE", "R", "1224", "Planted"}, "KALVO.OWN"},
+    {"ImportInto", {"import", "SOURCE", "--into", "DIR"}, "KALVO.DEC"},
+};
+
+std::vector<std::string> Expanded(const std::vector<std::string>& args, const std::string& file,
+                                  const std::string& dir, const std::string& source) {
+  std::vector<std::string> out;
+  for (const std::string& arg : args) out.push_back(arg == "FILE" ? file : arg == "DIR" ? dir : arg == "SOURCE" ? source : arg);
+  return out;
+}
+
+class AnotherUsersLink : public ::testing::TestWithParam<LinkCase> {};
+
+// Another user points the name at a file of the victim's; the victim's run refuses it unread.
+TEST_P(AnotherUsersLink, IsRefusedAndNothingChanges) {
+  if (!UnprivilegedUser()) GTEST_SKIP() << "planting a link of another user takes root";
+  TempDir home, shared;
+  std::string victim = home / "bashrc";
+  std::string bytes = "export PATH=/usr/bin\nalias ll='ls -l'\n";
+  WriteFileBytes(victim, bytes);
+  std::string source = home / "calendar.x";
+  WriteFileBytes(source, "12/24\tEve\n");
+  std::string link = shared / GetParam().LinkName;
+  fs::create_symlink(victim, link);
+  ASSERT_TRUE(SetOwner(link, kOtherUser, kOtherUser, true));
+  std::vector<std::string> home_before = NamesIn(home.Path), shared_before = NamesIn(shared.Path);
+
+  ProgramResult result = RunDb(Expanded(GetParam().Args, link, shared.Path, source));
+  EXPECT_EQ(2, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(link + " is a symbolic link to " + victim)) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find("another user (uid 65534)")) << result.Stdout;
+  EXPECT_EQ(bytes, ReadFileBytes(victim));
+  EXPECT_EQ(home_before, NamesIn(home.Path));
+  EXPECT_EQ(shared_before, NamesIn(shared.Path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, AnotherUsersLink, ::testing::ValuesIn(kLinkCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A user's own link is followed as an editor follows it, and so is root's; the backup lies beside
+// the file it keeps, and the report names that file.
+TEST(OwnLink, IsFollowedWithTheBackupBesideItsTarget) {
+  std::optional<unsigned> user = UnprivilegedUser();
+  for (bool root_made : {false, true}) {
+    if (root_made && !user) continue;  // a link of root's next to the user's own takes root
+    TempDir top;
+    ShareWithEveryone(top.Path);
+    std::string real_dir = top / "real", link_dir = top / "shared";
+    fs::create_directories(real_dir);
+    fs::create_directories(link_dir);
+    std::string target = real_dir + "/mine.own", link = link_dir + "/KALVO.OWN";
+    WriteFileBytes(target, CrLfLines({"S0102     B", "S0101     A"}));
+    fs::create_symlink(target, link);
+    if (user) {
+      for (const std::string& path : {real_dir, link_dir, target}) ASSERT_TRUE(SetOwner(path, *user, *user));
+      if (!root_made) {
+        ASSERT_TRUE(SetOwner(link, *user, *user, true));
+      }
+    }
+    ProgramRun run = DbRun({"fix", link});
+    run.RunAsUid = user;
+    ProgramResult result = RunWhole(run);
+    EXPECT_EQ(0, result.Status) << result.Stdout;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(CrLfLines({"S0101     A", "S0102     B"}) + kClosing, ReadFileBytes(target));
+    EXPECT_TRUE(PathExists(target + ".bak"));
+    EXPECT_FALSE(PathExists(link + ".bak"));
+    EXPECT_NE(std::string::npos, result.Stdout.find(target + ": changed:")) << result.Stdout;
+    EXPECT_NE(std::string::npos, result.Stdout.find("the old file is " + target + ".bak")) << result.Stdout;
+  }
+}
+
+// ---- One writer at a time.
+
+TEST(OneWriter, TwentyAddsAtOnceKeepTwentyLines) {
+  TempDir dir;
+  std::string file = dir / "KALVO.OWN";
+  WriteFileBytes(file, CrLfLines({"!Own"}) + kClosing);
+  std::vector<ProgramResult> results(20);
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 20; ++i) {
+    runs.emplace_back([&, i] { results[i] = RunDb({"add", file, "R", "1224", "Line", std::to_string(i)}); });
+  }
+  for (std::thread& run : runs) run.join();
+  for (const ProgramResult& result : results) EXPECT_EQ(0, result.Status) << result.Stdout;
+  std::string after = ReadFileBytes(file);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(1, Count(after, "R1224     Line " + std::to_string(i) + "\r\n")) << i;
+}
+
+TEST(OneWriter, AnAddAndAFixAtOnceKeepTheLine) {
+  TempDir dir;
+  std::string file = dir / "KALVO.DEC";
+  std::string lines;
+  for (int i = 0; i < 20000; ++i) lines += "S1216" + std::to_string(3000 - i % 1000) + " Entry " + std::to_string(i) + "\n";
+  for (int round = 0; round < 4; ++round) {
+    WriteFileBytes(file, lines);
+    ProgramResult added, fixed;
+    std::thread add([&] { added = RunDb({"add", file, "R", "1224", "Round", std::to_string(round)}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * round));
+    std::thread fix([&] { fixed = RunDb({"fix", file}); });
+    add.join();
+    fix.join();
+    EXPECT_EQ(0, added.Status) << added.Stdout;
+    EXPECT_EQ(0, fixed.Status) << fixed.Stdout;
+    EXPECT_EQ(1, Count(ReadFileBytes(file), "R1224     Round " + std::to_string(round) + "\r\n")) << round;
+  }
+}
+
+TEST(OneWriter, WaitsForAnotherAndSaysSo) {
+  TempDir dir;
+  std::string file = dir / "KALVO.OWN";
+  WriteFileBytes(file, CrLfLines({"!Own"}) + kClosing);
+  std::optional<HeldDirectoryLock> lock(dir.Path);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    lock.reset();
+  });
+  ProgramResult result = RunDb({"add", file, "R", "1224", "Waited"});
+  release.join();
+  EXPECT_EQ(0, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find("kalvo-db: waiting for another kalvo-db that is rewriting a file in " +
+                                                  dir.Path)) << result.Stdout;
+  EXPECT_EQ(1, Count(ReadFileBytes(file), "R1224     Waited\r\n"));
+}
+
+TEST(OneWriter, GivesUpAfterAWhileWithTheFileUntouched) {
+  TempDir dir;
+  std::string file = dir / "KALVO.OWN";
+  std::string bytes = CrLfLines({"S0102     B", "S0101     A"});
+  WriteFileBytes(file, bytes);
+  HeldDirectoryLock lock(dir.Path);
+  ProgramRun run = DbRun({"fix", file});
+  run.Env["KALVO_DB_LOCK_WAIT"] = "1";
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(2, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find("gave up after 1 seconds waiting for another kalvo-db in " + dir.Path +
+                                                  "; " + file + " is as it was")) << result.Stdout;
+  EXPECT_EQ(bytes, ReadFileBytes(file));
+  EXPECT_EQ(std::vector<std::string>{"KALVO.OWN"}, NamesIn(dir.Path));
+}
+
+// ---- The rewrite keeps what the file was, or refuses.
+
+TEST(Keeps, OwnerGroupModeAndExtendedAttributes) {
+  if (!UnprivilegedUser()) GTEST_SKIP() << "a file of another owner takes root";
+  TempDir dir;
+  std::string file = dir / "KALVO.OWN";
+  WriteFileBytes(file, CrLfLines({"S0102     B", "S0101     A"}));
+  ASSERT_TRUE(SetOwner(file, kOtherUser, kOtherUser));
+  fs::permissions(file, fs::perms(0640));
+  bool attributes = SetAttribute(file, "user.kalvo", "kept");
+  ProgramResult result = RunDb({"fix", file});
+  ASSERT_EQ(0, result.Status) << result.Stdout;
+  for (const std::string& path : {file, file + ".bak"}) {
+    EXPECT_EQ(kOtherUser, OwnerOf(path).Uid) << path;
+    EXPECT_EQ(kOtherUser, OwnerOf(path).Gid) << path;
+    EXPECT_EQ(0640u, OwnerOf(path).Mode) << path;
+  }
+  if (attributes) {
+    EXPECT_EQ("kept", AttributeOf(file, "user.kalvo").value_or("none"));
+  }
+}
+
+struct RefusalCase {
+  const char* Name;
+  const char* Says;
+  friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const RefusalCase kRefusals[] = {
+    {"ReadOnlyForRootToo", "is read-only (mode 0444, no write bit)"},
+    {"HardLinks", "has 2 hard links: a new file would leave the other names with the old entries"},
+    {"AnotherOwner", "belongs to another user (uid 0)"},
+};
+
+class Refused : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refused, WithItsReasonAndStatusTwo) {
+  std::string name = GetParam().Name;
+  std::optional<unsigned> user = UnprivilegedUser();
+  if (name == "AnotherOwner" && !user) GTEST_SKIP() << "a file of another owner takes root";
+  TempDir dir;
+  ShareWithEveryone(dir.Path);
+  std::string file = dir / "KALVO.OWN";
+  std::string bytes = CrLfLines({"S0102     B", "S0101     A"});
+  WriteFileBytes(file, bytes);
+  ProgramRun run = DbRun({"fix", file});
+  if (name == "ReadOnlyForRootToo") fs::permissions(file, fs::perms(0444));
+  if (name == "HardLinks") fs::create_hard_link(file, dir / "other.name");
+  if (name == "AnotherOwner") {
+    fs::permissions(file, fs::perms(0666));  // anyone may write it, but it stays root's
+    run.RunAsUid = user;
+  }
+  std::vector<std::string> before = NamesIn(dir.Path);
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(2, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(file + " " + GetParam().Says)) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find("; the file is as it was")) << result.Stdout;
+  EXPECT_EQ(bytes, ReadFileBytes(file));
+  EXPECT_EQ(before, NamesIn(dir.Path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Refused, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Scratch files that an interrupted rewrite left.
+
+TEST(Scratch, CheckReportsThemAndTheNextRewriteRemovesThem) {
+  TempDir dir;
+  std::string file = dir / "KALVO.OWN";
+  WriteFileBytes(file, CrLfLines({"S0102     B", "S0101     A"}) + kClosing);
+  std::string stale_new = file + ".kalvo-db-Ab12Cd", stale_backup = file + ".bak.kalvo-db-Xy34Zw";
+  WriteFileBytes(stale_new, "half");
+  WriteFileBytes(stale_backup, "half");
+  WriteFileBytes(dir / "KALVO.DEC.kalvo-db-Qr56St", "another file's");
+  ProgramResult checked = RunDb({"check", file});
+  EXPECT_EQ(1, checked.Status) << checked.Stdout;
+  EXPECT_NE(std::string::npos, checked.Stdout.find(stale_new + ": warning: a scratch file that an interrupted kalvo-db "
+                                                   "rewrite of " + file + " left")) << checked.Stdout;
+  EXPECT_NE(std::string::npos, checked.Stdout.find(stale_backup + ": warning:")) << checked.Stdout;
+  EXPECT_EQ(std::string::npos, checked.Stdout.find("KALVO.DEC")) << checked.Stdout;
+
+  ProgramResult fixed = RunDb({"fix", file});
+  EXPECT_EQ(0, fixed.Status) << fixed.Stdout;
+  EXPECT_NE(std::string::npos, fixed.Stdout.find(file + ": removed " + stale_new)) << fixed.Stdout;
+  EXPECT_NE(std::string::npos, fixed.Stdout.find(file + ": removed " + stale_backup)) << fixed.Stdout;
+  EXPECT_EQ((std::vector<std::string>{"KALVO.DEC.kalvo-db-Qr56St", "KALVO.OWN", "KALVO.OWN.bak"}), NamesIn(dir.Path));
+}
+
+// ---- Killed at any moment: the old entries, or the old ones and exactly the new ones.
+
+std::string LargeMonthFile() {
+  std::string bytes = "!December\r\n";
+  for (int i = 0; i < 120000; ++i) {
+    bytes += "S12" + std::string(i % 31 < 9 ? "0" : "") + std::to_string(i % 31 + 1) + std::to_string(1000 + i % 900) +
+             " An event in history, number " + std::to_string(i) + "\r\n";
+  }
+  return bytes + kClosing;
+}
+
+struct KillCase {
+  const char* Name;
+  bool Import;
+  friend void PrintTo(const KillCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class KilledRewrite : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(KilledRewrite, LosesAndDoublesNothing) {
+  TempDir dir;
+  std::string file = dir / "KALVO.DEC", source = dir / "calendar.x";
+  std::string original = LargeMonthFile();
+  WriteFileBytes(source, "12/24\tChristmas Eve\n12/25\tChristmas Day\n");
+  std::vector<std::string> old_lines = EventLines(original), new_lines = old_lines;
+  if (GetParam().Import) {
+    new_lines.push_back("S1224     Christmas Eve");
+    new_lines.push_back("S1225     Christmas Day");
+  } else {
+    new_lines.push_back("R1224     Wrap the presents");
+  }
+  std::sort(new_lines.begin(), new_lines.end());
+  int olds = 0, news = 0;
+  for (int round = 0; round < 16; ++round) {
+    WriteFileBytes(file, original);
+    ProgramRun run = DbRun({});
+    run.Program = "/usr/bin/timeout";
+    run.Args = {"-s", "KILL", std::to_string(0.01 + 0.03 * round)};
+    run.Args.push_back(KALVO_DB_PATH);
+    std::vector<std::string> command = GetParam().Import
+                                           ? std::vector<std::string>{"import", source, "--into", dir.Path}
+                                           : std::vector<std::string>{"add", file, "R", "1224", "Wrap", "the", "presents"};
+    run.Args.insert(run.Args.end(), command.begin(), command.end());
+    RunWhole(run);
+    std::vector<std::string> lines = EventLines(ReadFileBytes(file));
+    bool old_file = lines == old_lines, new_file = lines == new_lines;
+    EXPECT_TRUE(old_file || new_file) << "round " << round << ": " << lines.size() << " event lines";
+    olds += old_file ? 1 : 0;
+    news += new_file ? 1 : 0;
+    // The next rewrite removes what this one left; a file killed half way is never seen.
+    for (const std::string& name : NamesIn(dir.Path)) {
+      if (name.find(".kalvo-db-") != std::string::npos) {
+        EXPECT_TRUE(fs::remove(dir / name));
+      }
+    }
+  }
+  RecordProperty("old_files", olds);
+  RecordProperty("new_files", news);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, KilledRewrite, ::testing::Values(KillCase{"Add", false}, KillCase{"Import", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Too little memory: a message and status 2, never an abort, and the file as it was.
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(Memory, RunningOutIsAMessageAndStatusTwo) {
+  if (kSanitized || !PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  TempDir dir;
+  std::string file = dir / "KALVO.DEC";
+  std::string original = LargeMonthFile();
+  while (original.size() < 40'000'000) original += original.substr(11, original.size() - 11 - kClosing.size());
+  WriteFileBytes(file, original);
+  ProgramRun run = DbRun({});
+  run.Program = "/usr/bin/prlimit";
+  run.Args = {"--as=" + std::to_string(60'000'000), KALVO_DB_PATH, "add", file, "R", "1224", "Wrap"};
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(2, result.Status) << result.Stdout;
+  EXPECT_EQ(0, result.TermSignal);
+  EXPECT_NE(std::string::npos, result.Stdout.find("kalvo-db: out of memory; the file being worked on is as it was"))
+      << result.Stdout;
+  EXPECT_EQ(original, ReadFileBytes(file));
+}
+
+}  // namespace
+}  // namespace kalvo::db
