@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <utility>
@@ -98,6 +99,21 @@ TEST_P(FaultsOfEachBuild, FailedReadReportsTheErrorAndTheActiveCalls) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, FaultsOfEachBuild, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A read error in an event file comes after the lines already written: the report follows the
+// greeting it interrupts instead of standing alone. /proc/self/mem is a regular file that every
+// read at its start fails with EIO.
+TEST_F(Faults, AFailedEventFileReadFollowsTheLinesBeforeIt) {
+  std::filesystem::create_symlink("/proc/self/mem", dir_ / "data/KALVO.OWN");
+  run_.Args = {"NOCOLOR"};
+  ProgramResult result = RunWhole(run_);
+  EXPECT_EQ(5, result.Status);
+  std::size_t greeting = result.Stdout.find("Good Morning!  Today is Monday, December 16, 1991");
+  std::size_t report = result.Stdout.find("Runtime error 5. Stack dump:\r\n");
+  ASSERT_NE(std::string::npos, greeting) << result.Stdout;
+  ASSERT_NE(std::string::npos, report) << result.Stdout;
+  EXPECT_LT(greeting, report);
+}
 
 }  // namespace
 }  // namespace kalvo::testing

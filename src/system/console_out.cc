@@ -60,7 +60,7 @@ void Flush(ConsoleOut& out) {
       AwaitReady(out.Fd, POLLOUT);
       continue;
     }
-    if (n < 0) FatalErrorReport(errno);     // ENOSPC 28, EPIPE 32, EBADF 9; never returns
+    if (n < 0) OutputFailedReport(errno);   // ENOSPC 28, EPIPE 32, EBADF 9; never returns
     NoteOutputDone(rest.substr(0, static_cast<std::size_t>(n)));
     rest.remove_prefix(static_cast<std::size_t>(n));
   }

@@ -25,11 +25,13 @@ void EndOnInterrupt(int) {
   ::_exit(255);
 }
 
-void WriteAll(const char* text, std::size_t size) {
+ConsoleOut* held_output = nullptr;  // the run's console output, once the run holds one
+
+void WriteAll(const char* text, std::size_t size, int fd = 1) {
   std::string_view all(text, size);
   NoteOutputStarted(all);
   while (size > 0) {
-    ssize_t n = ::write(1, text, size);
+    ssize_t n = ::write(fd, text, size);
     if (n <= 0) return;  // the report goes to the stream that may have failed: nothing to do about it
     text += n;
     size -= static_cast<std::size_t>(n);
@@ -64,7 +66,14 @@ void InstallRunHandlers() {
   }
 }
 
+void HoldOutputForReport(ConsoleOut& out) { held_output = &out; }
+
 void FatalErrorReport(int error_number) {
+  if (held_output != nullptr) {
+    // Best effort: the report that follows goes the same way, whatever becomes of these bytes.
+    WriteAll(held_output->Pending.data(), held_output->Pending.size(), held_output->Fd);
+    held_output->Pending.clear();
+  }
   char line[64];
   int n = std::snprintf(line, sizeof line, "Runtime error %d. Stack dump:\r\n", error_number);
   WriteAll(line, static_cast<std::size_t>(n));
@@ -86,6 +95,11 @@ void FatalErrorReport(int error_number) {
   }
   ResetTerminal();
   ::_exit(error_number & 0xFF);
+}
+
+void OutputFailedReport(int error_number) {
+  held_output = nullptr;  // the bytes it holds are the ones that could not be written
+  FatalErrorReport(error_number);
 }
 
 void ExitProcess(int status) {

@@ -1,14 +1,23 @@
 #pragma once
 // The ways out of the process that the platform owns: the fatal report, Ctrl-C and the plain exit.
 
+#include "system/console_out.h"
+
 namespace kalvo::system {
 
 // Prepares the process before anything else runs: SIGPIPE ignored (a closed pipe is EPIPE, not a
 // signal death), SIGINT ending the run with 255, and closed standard descriptors held by /dev/null.
 void InstallRunHandlers();
 
-// "Runtime error N. Stack dump:" and the active calls, straight to fd 1; exit status N.
+// The run's console output: what it still holds is written before a fatal report, so that the
+// report follows the lines it interrupts, as on a console that holds nothing back.
+void HoldOutputForReport(ConsoleOut& out);
+
+// "Runtime error N. Stack dump:" and the active calls, straight to fd 1, after the held output;
+// exit status N.
 [[noreturn]] void FatalErrorReport(int error_number);
+// The same report for a failed write to standard output itself: the held output is not tried again.
+[[noreturn]] void OutputFailedReport(int error_number);
 
 // Ends the process with the status; the caller has flushed its output. A terminal that got a
 // colour is reset first, as it is by the fatal report and by Ctrl-C.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <string>
 
 namespace kalvo::system {
 
@@ -33,10 +34,51 @@ int CheckRegular(int fd, bool wants_write) {
   return 0;
 }
 
+// The file a name stands for before it is opened for writing: a link is followed only when the
+// running user or root made it (the kernel's rule for links in shared sticky directories, where
+// anyone may plant one), and the file at its end must be a regular file, never a device, a FIFO
+// or a directory. 0 and that file's identity, or the errno.
+int CheckBeforeWrite(const std::string& name, struct stat& target) {
+  std::string path = name;
+  for (int hop = 0;; ++hop) {
+    struct stat link;
+    if (::lstat(path.c_str(), &link) != 0) return errno;
+    if (!S_ISLNK(link.st_mode)) break;
+    if (hop == 40) return ELOOP;
+    if (link.st_uid != ::geteuid() && link.st_uid != 0) return EACCES;
+    char to[4096];
+    ssize_t n = ::readlink(path.c_str(), to, sizeof to - 1);
+    if (n < 0) return errno;
+    std::string next(to, static_cast<std::size_t>(n));
+    std::size_t slash = path.rfind('/');
+    path = next.front() == '/' || slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+  }
+  if (::stat(name.c_str(), &target) != 0) return errno;
+  if (S_ISDIR(target.st_mode)) return EISDIR;
+  if (!S_ISREG(target.st_mode)) return EACCES;
+  return 0;
+}
+
 int OpenChecked(const std::string& name, int flags, bool wants_write, int& fd) {
+  struct stat before = {};
+  bool looked = wants_write;
+  if (looked) {
+    int error = CheckBeforeWrite(name, before);
+    if (error == ENOENT && (flags & O_CREAT) != 0) {
+      looked = false;  // a file to be made: nothing there yet to look at
+    } else if (error != 0) {
+      return error;
+    }
+  }
   int opened = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (opened < 0) return errno;
   int error = CheckRegular(opened, wants_write);
+  // What was opened must be the file that was looked at, not one put in its place meanwhile.
+  struct stat opened_stat;
+  if (error == 0 && looked && (::fstat(opened, &opened_stat) != 0 || opened_stat.st_dev != before.st_dev ||
+                                    opened_stat.st_ino != before.st_ino)) {
+    error = EACCES;
+  }
   if (error != 0) {
     ::close(opened);
     return error;

@@ -25,6 +25,9 @@ struct FileTime {
 // (0 read, 1 write, 2 both). 0 and the handle in fd, or the errno. A file whose mode has no write
 // bit at all is read-only for everyone, root included, as the DOS read-only attribute is; a running
 // program, which Linux never opens for writing, is handed out read-only when both were asked for.
+// Before a write open the name is looked at without following it: a symbolic link counts only
+// when the running user or root made it, and only a regular file is opened, never a device, a
+// FIFO or a directory (and without becoming the controlling terminal, without waiting).
 int OpenFile(const std::string& name, std::uint8_t mode, int& fd);
 // Creates a regular file, or truncates an existing one; 0 and the handle in fd, or the errno.
 int CreateFile(const std::string& name, std::uint8_t mode, int& fd);

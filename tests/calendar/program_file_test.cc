@@ -6,7 +6,10 @@
 
 #include <filesystem>
 
+#include "support/file_owner.h"
+#include "support/installation.h"
 #include "support/temp_dir.h"
+#include "system/files.h"
 
 namespace kalvo::calendar {
 namespace {
@@ -79,6 +82,52 @@ TEST(FindProgramFile, NotFoundGivesTheBareName) {
   EXPECT_FALSE(found.Found);
   EXPECT_EQ("VUDORER2.EXE", found.Path);
 }
+
+// A candidate in the current directory that is no plain file of the right owner, and whether the
+// search takes it (else it goes on to p1/, which holds a real one).
+struct OddCandidateCase {
+  const char* Name;
+  bool Taken;
+  friend void PrintTo(const OddCandidateCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const OddCandidateCase kOddCandidates[] = {
+    {"LinkOfAnotherUser", false}, {"OwnLink", true}, {"LinkToADevice", false}, {"Fifo", false},
+};
+
+class OddCandidate : public ::testing::TestWithParam<OddCandidateCase> {};
+
+// A link is followed only when the running user or root made it, and only to a regular file; a
+// FIFO is passed over at once, never waited on.
+TEST_P(OddCandidate, IsTakenOnlyWhenPlainAndOwned) {
+  std::string name = GetParam().Name;
+  std::optional<unsigned> other = kalvo::testing::UnprivilegedUser();
+  if (name == "LinkOfAnotherUser" && !other) GTEST_SKIP() << "planting a link of another user takes root";
+  Places places;
+  places.Program("p1");
+  places.Program("p2");
+  std::string candidate = places.dir / "cwd/VUDORER2.EXE";
+  if (name == "LinkOfAnotherUser" || name == "OwnLink") {
+    std::filesystem::create_symlink(places.dir / "p2/VUDORER2.EXE", candidate);
+    if (other) {
+      ASSERT_TRUE(kalvo::testing::SetOwner(candidate, name == "OwnLink" ? 0 : *other, 0, true));
+    }
+  }
+  if (name == "LinkToADevice") std::filesystem::create_symlink("/dev/null", candidate);
+  if (name == "Fifo") {
+    ASSERT_EQ(0, ::mkfifo(candidate.c_str(), 0666));
+  }
+  ProgramFile found = places.Find();
+  EXPECT_TRUE(found.Found);
+  EXPECT_EQ(GetParam().Taken ? std::string("VUDORER2.EXE") : places.dir / "p1/VUDORER2.EXE", found.Path);
+  int fd = -1;
+  int error = system::OpenFile(candidate, system::kModeReadWrite, fd);
+  EXPECT_EQ(GetParam().Taken, error == 0) << error;
+  if (error == 0) system::CloseFile(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Candidates, OddCandidate, ::testing::ValuesIn(kOddCandidates),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace kalvo::calendar
