@@ -257,6 +257,19 @@ std::string RefusalFor(const HeldFile& file) {
   return "";
 }
 
+// Puts the old bytes of a held file in place of path + ".bak" the same way as the new ones, and on
+// the disk before the file they keep is replaced; 0 or the errno.
+int WriteBackup(const HeldFile& file) {
+  ScratchFile backup;
+  std::string backup_path = file.Path + ".bak";
+  int error = OpenScratch(backup_path, backup);
+  if (error == 0) error = FillScratch(backup, file.Bytes, file.Facts.Mode & 0777, &file.Facts);
+  if (error == 0 && ::rename(backup.Path.c_str(), backup_path.c_str()) != 0) error = errno;
+  if (error != 0) return error;
+  backup.Keep();
+  return SyncDirectory(file.Path);
+}
+
 }  // namespace
 
 HeldFile::~HeldFile() {
@@ -389,15 +402,7 @@ bool ReplaceHeld(HeldFile& file, std::string_view bytes, bool keep_backup, std::
     return failed(error);
   }
   if (keep_backup && file.Existed) {
-    ScratchFile backup;
-    std::string backup_path = path + ".bak";
-    int error = OpenScratch(backup_path, backup);
-    if (error == 0) error = FillScratch(backup, file.Bytes, file.Facts.Mode & 0777, &file.Facts);
-    if (error == 0 && ::rename(backup.Path.c_str(), backup_path.c_str()) != 0) error = errno;
-    if (error != 0) return failed(error);
-    backup.Keep();
-    // On the disk before the file it keeps is replaced.
-    if (int synced = SyncDirectory(path); synced != 0) return failed(synced);
+    if (int error = WriteBackup(file); error != 0) return failed(error);
   }
   if (::rename(fresh.Path.c_str(), path.c_str()) != 0) return failed(errno);
   fresh.Keep();

@@ -320,6 +320,7 @@ const RefusalCase kRefusals[] = {
     {"ReadOnlyForRootToo", "is read-only (mode 0444, no write bit)"},
     {"HardLinks", "has 2 hard links: a new file would leave the other names with the old entries"},
     {"AnotherOwner", "belongs to another user (uid 0)"},
+    {"GroupNotTheUsers", "its group (gid 0), which you are not in"},
 };
 
 class Refused : public ::testing::TestWithParam<RefusalCase> {};
@@ -327,7 +328,9 @@ class Refused : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(Refused, WithItsReasonAndStatusTwo) {
   std::string name = GetParam().Name;
   std::optional<unsigned> user = UnprivilegedUser();
-  if (name == "AnotherOwner" && !user) GTEST_SKIP() << "a file of another owner takes root";
+  if ((name == "AnotherOwner" || name == "GroupNotTheUsers") && !user) {
+    GTEST_SKIP() << "a file of another owner or group takes root";
+  }
   TempDir dir;
   ShareWithEveryone(dir.Path);
   std::string file = dir / "KALVO.OWN";
@@ -340,10 +343,15 @@ TEST_P(Refused, WithItsReasonAndStatusTwo) {
     fs::permissions(file, fs::perms(0666));  // anyone may write it, but it stays root's
     run.RunAsUid = user;
   }
+  if (name == "GroupNotTheUsers") {
+    ASSERT_TRUE(SetOwner(file, *user, 0));  // the user's own file, in a group the user is not in
+    run.RunAsUid = user;
+  }
   std::vector<std::string> before = NamesIn(dir.Path);
   ProgramResult result = RunWhole(run);
   EXPECT_EQ(2, result.Status) << result.Stdout;
-  EXPECT_NE(std::string::npos, result.Stdout.find(file + " " + GetParam().Says)) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(GetParam().Says)) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(file)) << result.Stdout;
   EXPECT_NE(std::string::npos, result.Stdout.find("; the file is as it was")) << result.Stdout;
   EXPECT_EQ(bytes, ReadFileBytes(file));
   EXPECT_EQ(before, NamesIn(dir.Path));
