@@ -260,12 +260,10 @@ TEST(OneWriter, WaitsForAnotherAndSaysSo) {
   std::string file = dir / "KALVO.OWN";
   WriteFileBytes(file, CrLfLines({"!Own"}) + kClosing);
   std::optional<HeldDirectoryLock> lock(dir.Path);
-  std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    lock.reset();
-  });
-  ProgramResult result = RunDb({"add", file, "R", "1224", "Waited"});
-  release.join();
+  ProgramRun run = DbRun({"add", file, "R", "1224", "Waited"});
+  run.SignalWhenOutputHas = "kalvo-db: waiting for another kalvo-db";  // then the other one is done
+  run.ActWhenOutputHas = [&] { lock.reset(); };
+  ProgramResult result = RunWhole(run);
   EXPECT_EQ(0, result.Status) << result.Stdout;
   EXPECT_NE(std::string::npos, result.Stdout.find("kalvo-db: waiting for another kalvo-db that is rewriting a file in " +
                                                   dir.Path)) << result.Stdout;
