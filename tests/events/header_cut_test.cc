@@ -33,6 +33,7 @@ const CutCase kCutCases[] = {
     {"StrayContinuationByteIsCutAtFiftyBytes", Repeated("\xC3\xA9", 29) + "\xA9" + Repeated("a", 10), true, 50},
     {"OverlongFormIsNoUtf8", "\xC0\x80" + Repeated("a", 60), true, 50},
     {"SurrogateIsNoUtf8", "\xED\xA0\x80" + Repeated("a", 60), true, 50},
+    {"FourByteLeadWithoutItsBytesIsNoUtf8", "\xF0" + Repeated("\xC3\xA9", 60), true, 50},
     {"CodePage437IsNoUtf8", Repeated("\xFE\xAE\xAF", 20), true, 50},
     {"CharacterCutShortAtTheEndIsNoUtf8", Repeated("b", 55) + "\xE2\x96", true, 50},
 };
