@@ -66,12 +66,13 @@ bool EachCanonicalLine(const EventFileParts& parts, Emit emit) {
   return true;
 }
 
-// Cuts a text into pieces that fit beside the ten key columns, at a blank where there is one.
+// Cuts a text into pieces that fit beside the ten key columns, at a blank where there is one and
+// otherwise between two UTF-8 characters, never inside one.
 std::vector<std::string> PiecesOf(std::string_view text) {
   std::vector<std::string> pieces;
   while (text.size() > kTextWidth) {
     std::size_t cut = text.rfind(' ', kTextWidth);
-    if (cut == std::string_view::npos || cut == 0) cut = kTextWidth;
+    if (cut == std::string_view::npos || cut == 0) cut = CharacterBoundary(text, kTextWidth);
     pieces.emplace_back(text.substr(0, cut));
     text.remove_prefix(cut);
     if (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -72,5 +72,21 @@ TEST(FormatEntry, CutsAWideTextAtABlankIntoContinuationLines) {
   EXPECT_EQ("R12??    C" + std::string(55, 'x'), lines[1]);
 }
 
+TEST(FormatEntry, CutsAnUnbrokenUtf8TextBetweenCharacters) {
+  // 244 ASCII bytes and then "\xC3\x84" (A umlaut) across the 245th and 246th byte.
+  std::string text = std::string(244, 'a') + "\xC3\x84" + std::string(10, 'b');
+  std::vector<std::string> lines = FormatEntry(NewEntry{'B', "0101", "    ", {text}});
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("B0101     " + std::string(244, 'a'), lines[0]);
+  EXPECT_EQ("B0101    C\xC3\x84" + std::string(10, 'b'), lines[1]);
+
+  // A four-byte character that would straddle the cut goes whole to the next line.
+  std::string emoji = std::string(243, 'a') + "\xF0\x9F\x8E\x82" + "z";
+  lines = FormatEntry(NewEntry{'B', "0101", "    ", {emoji}});
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ(10u + 243u, lines[0].size());
+  EXPECT_EQ("B0101    C\xF0\x9F\x8E\x82z", lines[1]);
+}
+
 }  // namespace
 }  // namespace kalvo::db

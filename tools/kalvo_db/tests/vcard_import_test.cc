@@ -1,0 +1,148 @@
+#include "vcard_import.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace kalvo::db {
+namespace {
+
+using kalvo::testing::ReadFileBytes;
+
+// The entries of a read as "TYPE DATE YEAR|TEXT" lines.
+std::vector<std::string> Lines(const ForeignRead& read) {
+  std::vector<std::string> lines;
+  for (const ImportedEntry& entry : read.Entries) {
+    lines.push_back(std::string(1, entry.Entry.Type) + entry.Entry.Date + entry.Entry.Year + "|" +
+                    entry.Entry.Texts.front());
+  }
+  return lines;
+}
+
+// An address book's export and the entries it gives.
+struct ExportCase {
+  const char* Name;
+  const char* File;
+  int Cards;
+  std::vector<std::string> Entries;
+  friend void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const ExportCase kExports[] = {
+    {"GoogleContacts", "google.vcf", 3,
+     {"B12101815|Ada Example born", "B0414    |Luc Sample born", "R06202009|Luc Sample anniversary"}},
+    {"AppleContacts", "apple.vcf", 2,
+     {"B0314    |Bea Example born", "R06122001|Bea Example anniversary",
+      "B07041990|Caf\xC3\xA9 Zo, the Second of the Long Name That An Address Book Folds Across Two Lines born"}},
+    {"Nextcloud", "nextcloud.vcf", 2,
+     {"B03151970|Chris Example born", "R09091995|Chris Example anniversary", "B1107    |Dee Example born",
+      "R05222010|Dee Example anniversary"}},
+    {"Thunderbird", "thunderbird.vcf", 2,
+     {"B0229    |Eli Example born", "R08152015|Eli Example anniversary", "B12241988|Fay born"}},
+    {"Version21", "version21.vcf", 2,
+     {"B02291964|J\xC3\xBCrgen M\xC3\xBCller, the Elder of Example born", "B01051975|Gus Example born"}},
+};
+
+class AddressBookExport : public ::testing::TestWithParam<ExportCase> {};
+
+TEST_P(AddressBookExport, GivesEachBirthdayAndAnniversary) {
+  ForeignRead read = ReadVCards(ReadFileBytes(std::string(FIXTURES_DIR) + "/" + GetParam().File));
+  EXPECT_EQ("", read.Refused) << read.RefusedLine;
+  EXPECT_TRUE(read.Left.empty()) << read.Left.front().Why;
+  EXPECT_EQ(GetParam().Cards, read.Items);
+  EXPECT_EQ(GetParam().Entries, Lines(read));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, AddressBookExport, ::testing::ValuesIn(kExports),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A date value and what it reads as ("MMDDYYYY", or the reason).
+struct DateCase {
+  const char* Name;
+  const char* Value;
+  const char* OmitYear;
+  const char* Read;
+  friend void PrintTo(const DateCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const DateCase kDates[] = {
+    {"Extended", "1990-07-04", "", "07041990"},
+    {"Basic", "19900704", "", "07041990"},
+    {"NoYearBasic", "--0704", "", "0704    "},
+    {"NoYearExtended", "--07-04", "", "0704    "},
+    {"WithTime", "1990-07-04T23:30:00Z", "", "07041990"},
+    {"AppleStandIn", "1604-07-04", "1604", "0704    "},
+    {"OtherStandInNamed", "1900-07-04", "1900", "0704    "},
+    {"StandInWithoutItsParameter", "1604-07-04", "", "0704    "},
+    {"YearZero", "0000-07-04", "", "0704    "},
+    {"NineteenHundredIsAYear", "1900-07-04", "", "07041900"},
+    {"February30", "1990-02-30", "", "there is no day 30 in February"},
+    {"LeapDayOfACommonYear", "1991-02-29", "", "there is no 29 February in 1991"},
+    {"LeapDayWithoutYear", "--0229", "", "0229    "},
+    {"Month13", "--1301", "", "there is no month 13"},
+    {"DayOnly", "---04", "", "a day without a month"},
+    {"YearOnly", "1990", "", "a year or a month without a day"},
+    {"Text", "circa 1900", "", "not a date"},
+};
+
+class CardDates : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(CardDates, ReadAsTheEventFilesHoldThem) {
+  CardDate date;
+  std::string why = ReadCardDate(GetParam().Value, GetParam().OmitYear, date);
+  char read[16];
+  std::snprintf(read, sizeof read, "%02d%02d%s", date.Month, date.Day, date.Year.c_str());
+  EXPECT_EQ(GetParam().Read, why.empty() ? std::string(read) : why);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CardDates, ::testing::ValuesIn(kDates),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A file that is refused as a whole, and the line it names.
+struct RefusedCase {
+  const char* Name;
+  std::string Bytes;
+  int Line;
+  const char* Says;
+  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const std::string kGood = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nBDAY:1990-01-01\r\nEND:VCARD\r\n";
+
+const RefusedCase kRefused[] = {
+    {"NoEndOfCard", kGood + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob\r\nBDAY:1990-01-02\r\n", 6, "has no END:VCARD"},
+    {"TenMegabyteLine", kGood + "BEGIN:VCARD\r\nNOTE:" + std::string(10 << 20, 'x') + "\r\nEND:VCARD\r\n", 7,
+     "a line of 10485765 bytes"},
+    {"InvalidUtf8", kGood + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xFCrgen\r\nBDAY:1990-01-02\r\nEND:VCARD\r\n", 8,
+     "not valid UTF-8"},
+    {"ControlCharacter", kGood + "BEGIN:VCARD\r\nFN:A\x01" "b\r\nEND:VCARD\r\n", 7, "the control character 01h"},
+    {"OutsideACard", "FN:Ann\r\n" + kGood, 1, "outside any card"},
+    {"NoCardAtAll", "\r\n\r\n", 1, "no card"},
+};
+
+class RefusedAddressBook : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedAddressBook, NamesTheLineAndGivesNothing) {
+  ForeignRead read = ReadVCards(GetParam().Bytes);
+  EXPECT_EQ(GetParam().Line, read.RefusedLine);
+  EXPECT_NE(std::string::npos, read.Refused.find(GetParam().Says)) << read.Refused;
+  EXPECT_TRUE(read.Entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedAddressBook, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ReadVCards, LeavesOutACardWithABadDateAndReadsTheRest) {
+  ForeignRead read = ReadVCards(kGood + "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Bob\r\nBDAY:19900230\r\nEND:VCARD\r\n" +
+                                "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Doe;Cy;;Dr.;\r\nBDAY;VALUE=text:spring\r\nEND:VCARD\r\n");
+  EXPECT_EQ(3, read.Items);
+  EXPECT_EQ(std::vector<std::string>{"B01011990|Ann born"}, Lines(read));
+  ASSERT_EQ(2u, read.Left.size());
+  EXPECT_EQ(9, read.Left[0].Line);
+  EXPECT_EQ("the birthday of Bob, \"19900230\": there is no day 30 in February", read.Left[0].Why);
+  EXPECT_EQ(14, read.Left[1].Line);
+  EXPECT_EQ("the birthday of Dr. Cy Doe is a text, \"spring\", not a date", read.Left[1].Why);
+}
+
+}  // namespace
+}  // namespace kalvo::db
