@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 
 #include "calendar_import.h"
+#include "data_directory.h"
 #include "event_lines.h"
 #include "events/event_files.h"
+#include "events/event_format.h"
 #include "file_store.h"
+#include "foreign_import.h"
 #include "rewrite.h"
 
 namespace kalvo::db {
@@ -15,39 +19,57 @@ namespace kalvo::db {
 namespace {
 
 constexpr std::string_view kImportHelp =
-    "Usage: kalvo-db import FILE... --into DIR [--type S|B|R|auto] [--dry-run]\n"
-    "                        [--own-copy]\n"
-    "Reads entries in the calendar file format of the BSD calendar program (the\n"
-    "files of Debian's calendar package under /usr/share/calendar): \"MM/DD\" or\n"
-    "\"Mon DD\", a TAB and the text; a line that starts with a TAB goes on with the\n"
-    "entry before it and becomes a continuation line. A trailing year such as\n"
-    "\", 1959\" goes into the year columns. C comments, # lines (#include, #ifndef,\n"
-    "...), LANG= and other NAME=value lines and blank lines are skipped and counted;\n"
-    "a line that cannot be read (a movable date, a weekday, '*') is reported and\n"
-    "left out. The entries are merged into DIR's month files KALVO.JAN ..\n"
-    "KALVO.DEC, which are created when missing, and every file touched is left in\n"
-    "canonical form (the old one kept as FILE.bak). An entry whose first line is\n"
-    "already in the file is not added again, so importing a file twice adds nothing\n"
-    "the second time.\n"
-    "  --type T    the type of the lines: auto (the default): B for an entry that\n"
-    "              says someone was born (the word \"born\"), S for the others; or\n"
-    "              S, B or R for every line\n"
+    "Usage: kalvo-db import FILE... [--into DIR] [--type T] [--dry-run] [--own-copy]\n"
+    "Brings entries into the event files. Each FILE is read by what it holds:\n"
+    "- an address book (vCard 2.1, 3.0 or 4.0, .vcf, as phones, Google Contacts,\n"
+    "  Apple Contacts, Nextcloud and Thunderbird export it): each BDAY becomes a B\n"
+    "  entry \"NAME born\", each ANNIVERSARY an R entry \"NAME anniversary\", with the\n"
+    "  year when the card gives one (1604 and 0000, which address books write for\n"
+    "  no year, are none);\n"
+    "- a calendar (iCalendar, .ics): an event of one day becomes an entry with its\n"
+    "  year, a yearly one an entry on its day (B from a birthday calendar, R\n"
+    "  otherwise), a monthly one an entry on its day of every month, a weekly one a\n"
+    "  weekday line for each month it covers; an event the files cannot hold (every\n"
+    "  second week, the last Friday, a rule that ends, a time zone that moves its\n"
+    "  day) is reported and left out;\n"
+    "- a calendar file of the BSD calendar program (Debian's /usr/share/calendar):\n"
+    "  \"MM/DD\" or \"Mon DD\", a TAB and the text; a line that starts with a TAB goes\n"
+    "  on with the entry before it. A trailing year such as \", 1959\" goes into the\n"
+    "  year columns. C comments, # lines, NAME=value lines and blank lines are\n"
+    "  skipped and counted; a line that cannot be read (a movable date, a weekday,\n"
+    "  '*') is reported and left out.\n"
+    "Address books and calendars go into KALVO.OWN of DIR, by default the data\n"
+    "directory the listing program reads (KALVO, else the current directory);\n"
+    "calendar files go into DIR's month files and need --into. Files are created\n"
+    "when missing, and every file touched is left in canonical form (the old one\n"
+    "kept as FILE.bak). An entry that is there already, under any type, is not\n"
+    "added again, so importing a file twice adds nothing the second time; a text\n"
+    "too wide for one line goes on in continuation lines.\n"
+    "  --into DIR  the data directory to fill\n"
+    "  --type T    the type of a calendar file's lines: auto (the default): B for\n"
+    "              an entry that says someone was born (the word \"born\"), S for\n"
+    "              the others; or S, B or R for every line; vcard or ics: read\n"
+    "              every FILE as an address book or a calendar\n"
     "  --dry-run   tell what would be added, and change nothing\n"
-    "  --own-copy  make a month file that is a link into the installed database (as\n"
+    "  --own-copy  make a file that is a link into the installed database (as\n"
     "              kalvo-db init makes them) a file of your own first; upgrades\n"
     "              then no longer reach it\n"
-    "Exit status: 0 all read, 1 lines that could not be read (the rest is\n"
-    "imported), 2 bad usage or a file that cannot be read or written.\n";
+    "  --own-copy  make a file that is a link into the installed database (as\n"
+    "              kalvo-db init makes them) a file of your own first; upgrades\n"
+    "              then no longer reach it\n"
+    "Exit status: 0 all read, 1 lines, dates or events left out (the rest is\n"
+    "imported), 2 bad usage or a file that cannot be read, written or taken in\n"
+    "(then nothing of it is imported).\n";
 
 constexpr OptionRule kImportOptions[] = {
     {"--into", "", "--into needs a DIR"},
-    {"--type", "", "--type needs S, B, R or auto"},
+    {"--type", "", "--type needs S, B, R, auto, vcard or ics"},
     {"--dry-run", "-n", ""},
     {kOwnCopyOption, "", ""},
 };
 
-// The lines of each entry read, by month.
-using EntriesByMonth = std::map<int, std::vector<std::vector<std::string>>>;
+// The lines of each entry read, by the file they go into.
+using EntriesByFile = std::map<std::string, std::vector<std::vector<std::string>>>;
 
 // The event-file lines of one calendar entry.
 std::vector<std::string> LinesOf(const CalendarEntry& source, const std::string& type) {
@@ -60,22 +82,19 @@ std::vector<std::string> LinesOf(const CalendarEntry& source, const std::string&
   return FormatEntry(entry);
 }
 
-// Reads one calendar file into by_month and tells what was read and skipped.
-void ReadSource(const std::string& path, const std::string& type, EntriesByMonth& by_month, ToolOutput& output,
-                int& status) {
-  std::string bytes;
-  if (int error = ReadWholeFile(path, bytes); error != 0) {
-    TellCannotRead(output, path, error);
-    status = Worst(status, ToolStatus::Failed);
-    return;
-  }
+// Reads one calendar file's entries into the month files of into and tells what was read and skipped.
+void ReadCalendarFile(const std::string& path, std::string_view bytes, const std::string& type,
+                      const std::string& into, EntriesByFile& by_file, ToolOutput& output, int& status) {
   CalendarRead read = ReadCalendarText(bytes);
   for (const UnreadLine& unread : read.Unread) {
     output.Out += path + ":" + std::to_string(unread.Line) + ": warning: cannot read this line (" + unread.Reason +
                   "); it is not imported\n";
     status = Worst(status, ToolStatus::Findings);
   }
-  for (const CalendarEntry& source : read.Entries) by_month[source.Month].push_back(LinesOf(source, type));
+  for (const CalendarEntry& source : read.Entries) {
+    std::array<char, 9> name = events::MonthFileNameFor(source.Month);
+    by_file[into + "/" + std::string(name.data(), name.size())].push_back(LinesOf(source, type));
+  }
   output.Out += path + ": " + Plural(static_cast<int>(read.Entries.size()), "entry", "entries") + " read; skipped " +
                 Plural(read.CommentLines, "comment line", "comment lines") + ", " +
                 Plural(read.DirectiveLines, "# line", "# lines") + ", " +
@@ -84,31 +103,59 @@ void ReadSource(const std::string& path, const std::string& type, EntriesByMonth
                 Plural(static_cast<int>(read.Unread.size()), "line", "lines") + " not read\n";
 }
 
-// Merges one month's entries into its file under DIR and tells what came of it.
-void MergeMonth(const std::string& into, int month, const std::vector<std::vector<std::string>>& entries,
-                bool dry_run, bool own_copy, ToolOutput& output, int& status) {
-  std::array<char, 9> name = events::MonthFileNameFor(month);
-  std::string path = into + "/" + std::string(name.data(), name.size());
+// What makes two entries the same whatever their type: the first line from the date columns on.
+std::string_view SameEntryPart(std::string_view line) { return line.substr(std::min<std::size_t>(1, line.size())); }
+
+// The entries of the month files of dir for the months that new entries of the personal file name.
+std::set<std::string, std::less<>> EntriesInMonthFiles(const std::string& dir,
+                                                       const std::vector<std::vector<std::string>>& entries) {
+  std::set<int> months;
+  for (const std::vector<std::string>& entry : entries) {
+    const std::string& line = entry.front();
+    if (line.size() > 2 && FormOf(line[1], line[2]) == PairForm::Number) months.insert(std::stoi(line.substr(1, 2)));
+  }
+  std::set<std::string, std::less<>> present;
+  for (int month : months) {
+    std::array<char, 9> name = events::MonthFileNameFor(month);
+    std::string bytes;
+    if (ReadWholeFile(dir + "/" + std::string(name.data(), name.size()), bytes) != 0) continue;
+    for (std::string_view line : PartsOf(SplitRawLines(bytes)).Events) present.emplace(SameEntryPart(line));
+  }
+  return present;
+}
+
+// Merges entries into one file and tells what came of it. An entry is there already when its date,
+// year, flag and text are, whatever its type; for the personal file (with dir) also when the month
+// file of its month holds it; and an entry read twice is added once.
+void MergeInto(const std::string& path, const std::string& dir, const std::vector<std::vector<std::string>>& entries,
+               bool dry_run, bool own_copy, ToolOutput& output, int& status) {
   LoadedFile file;
   if (!LoadForRewrite(path, true, dry_run, file, output, status)) return;
   // A sorted list of views, not a tree of copies: the file is held once.
-  std::vector<std::string_view> present = file.Parts.Events;
+  std::vector<std::string_view> present;
+  present.reserve(file.Parts.Events.size());
+  for (std::string_view line : file.Parts.Events) present.push_back(SameEntryPart(line));
   std::sort(present.begin(), present.end());
+  std::set<std::string, std::less<>> elsewhere = dir.empty() ? std::set<std::string, std::less<>>{}
+                                                             : EntriesInMonthFiles(dir, entries);
+  std::set<std::string_view> added;
   EventFileParts& parts = file.Parts;
-  int added = 0, already = 0, lines = 0;
+  int count = 0, already = 0, lines = 0;
   for (const std::vector<std::string>& entry : entries) {
-    if (std::binary_search(present.begin(), present.end(), std::string_view(entry.front()))) {
+    std::string_view key = SameEntryPart(entry.front());
+    if (std::binary_search(present.begin(), present.end(), key) || elsewhere.count(key) != 0 ||
+        !added.insert(key).second) {
       ++already;
       continue;
     }
-    ++added;
+    ++count;
     lines += static_cast<int>(entry.size());
     parts.Events.insert(parts.Events.end(), entry.begin(), entry.end());
   }
   std::string bytes = CanonicalBytes(parts);
   // The report names the file itself: the end of the user's own link, or the own copy made of it.
   const std::string& real = file.Held.Path;
-  std::string report = std::string(dry_run ? "would add " : "added ") + Plural(added, "entry", "entries") + " (" +
+  std::string report = std::string(dry_run ? "would add " : "added ") + Plural(count, "entry", "entries") + " (" +
                        Plural(lines, "line", "lines") + ")";
   if (already > 0) report += ", " + Plural(already, "entry", "entries") + " already there";
   if (bytes == file.Held.Bytes) {
@@ -128,16 +175,36 @@ void MergeMonth(const std::string& into, int month, const std::vector<std::vecto
 int RunImport(const Arguments& args, ToolOutput& output) {
   std::string into = args.Value("--into", ""), type = args.Value("--type", "auto");
   if (args.Operands.empty()) return UsageError(output, "import", "import needs at least one FILE");
-  if (into.empty()) return UsageError(output, "import", "import needs --into DIR");
-  if (type != "S" && type != "B" && type != "R" && type != "auto") {
-    return UsageError(output, "import", "--type must be S, B, R or auto, not \"" + type + "\"");
+  if (type != "S" && type != "B" && type != "R" && type != "auto" && type != "vcard" && type != "ics") {
+    return UsageError(output, "import", "--type must be S, B, R, auto, vcard or ics, not \"" + type + "\"");
   }
-  if (!IsDirectory(into)) return UsageError(output, "import", into + " is no directory");
+  // Address books and calendars go into the personal file of the directory the program reads.
+  std::string dir = into.empty() ? DataDirectoryToRead() : into;
+  if (!IsDirectory(dir)) return UsageError(output, "import", dir + " is no directory");
+  std::string own = dir + "/" + std::string(events::kOwnFileName);
   int status = 0;
-  EntriesByMonth by_month;
-  for (const std::string& path : args.Operands) ReadSource(path, type, by_month, output, status);
-  for (const auto& [month, entries] : by_month) {
-    MergeMonth(into, month, entries, args.Has("--dry-run"), args.Has(kOwnCopyOption), output, status);
+  EntriesByFile by_file;
+  for (const std::string& path : args.Operands) {
+    std::string bytes;
+    if (int error = ReadWholeFile(path, bytes); error != 0) {
+      TellCannotRead(output, path, error);
+      status = Worst(status, ToolStatus::Failed);
+      continue;
+    }
+    ImportFormat format = type == "vcard" ? ImportFormat::VCard
+                          : type == "ics" ? ImportFormat::ICalendar
+                                          : FormatOfContent(bytes);
+    if (format != ImportFormat::Calendar) {
+      status = std::max(status, ReadForeignFile(path, bytes, format, by_file[own], output));
+    } else if (into.empty()) {
+      return UsageError(output, "import", "import needs --into DIR for a calendar file");
+    } else {
+      ReadCalendarFile(path, bytes, type, into, by_file, output, status);
+    }
+  }
+  for (const auto& [path, entries] : by_file) {
+    if (entries.empty()) continue;
+    MergeInto(path, path == own ? dir : "", entries, args.Has("--dry-run"), args.Has(kOwnCopyOption), output, status);
   }
   return status;
 }

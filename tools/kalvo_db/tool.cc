@@ -7,6 +7,7 @@
 #include "arguments.h"
 #include "check_command.h"
 #include "command.h"
+#include "export_command.h"
 #include "file_store.h"
 #include "fix_command.h"
 #include "import_command.h"
@@ -27,7 +28,10 @@ constexpr std::string_view kToolHelp =
     "                             kept as FILE.bak)\n"
     "  add FILE TYPE MMDD [YEAR] TEXT...\n"
     "                             insert one line at its sorted place\n"
-    "  import FILE... --into DIR  merge BSD calendar files into DIR's month files\n"
+    "  import FILE... [--into DIR]\n"
+    "                             bring in calendar, vCard and iCalendar files\n"
+    "  export --ics [FILE...] [-o OUT]\n"
+    "                             write the database as one iCalendar file\n"
     "  init [DIR]                 make a data directory of your own from the\n"
     "                             installed database\n"
     "\n"
@@ -40,7 +44,8 @@ constexpr std::string_view kToolHelp =
 constexpr std::string_view kVersionText = "kalvo-db 1.0\n";
 
 // Every command, in the order the help lists them.
-const Command* const kCommands[] = {&kCheckCommand, &kFixCommand, &kAddCommand, &kImportCommand, &kInitCommand};
+const Command* const kCommands[] = {&kCheckCommand, &kFixCommand,    &kAddCommand,
+                                    &kImportCommand, &kExportCommand, &kInitCommand};
 
 // Reads the command's words by its rules, then answers --help or runs it.
 int RunCommand(const Command& command, const std::vector<std::string>& words, ToolOutput& output) {

@@ -243,7 +243,7 @@ const BadImportCase kBadImports[] = {
     {"IntoWithoutDir", {"@/calendar.sample", "--into"}, "--into needs a DIR"},
     {"IntoNoDirectory", {"@/calendar.sample", "--into", "@/calendar.sample"}, "is no directory"},
     {"IntoMissing", {"@/calendar.sample", "--into", "@/nowhere"}, "is no directory"},
-    {"BadType", {"@/calendar.sample", "--into", "@", "--type", "X"}, "--type must be S, B, R or auto"},
+    {"BadType", {"@/calendar.sample", "--into", "@", "--type", "X"}, "--type must be S, B, R, auto, vcard or ics"},
     {"NoFile", {"--into", "@"}, "import needs at least one FILE"},
     {"MissingFile", {"@/calendar.missing", "--into", "@"}, "cannot read @/calendar.missing: No such file"},
 };

@@ -47,7 +47,8 @@ const HelpCase kHelpCases[] = {
     {"CheckShort", {"check", "-h"}, "Usage: kalvo-db check FILE..."},
     {"Fix", {"fix", "--help"}, "Usage: kalvo-db fix [--dry-run] [--own-copy] [--from-encoding CP] FILE..."},
     {"Add", {"add", "--help"}, "Usage: kalvo-db add [--weekday N] [--own-copy] FILE TYPE MMDD [YEAR] TEXT..."},
-    {"Import", {"import", "--help"}, "Usage: kalvo-db import FILE... --into DIR"},
+    {"Import", {"import", "--help"}, "Usage: kalvo-db import FILE... [--into DIR]"},
+    {"Export", {"export", "--help"}, "Usage: kalvo-db export --ics [FILE...] [-o OUT]"},
     {"Init", {"init", "--help"}, "Usage: kalvo-db init [DIR]"},
 };
 

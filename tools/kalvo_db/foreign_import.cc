@@ -1,0 +1,59 @@
+#include "foreign_import.h"
+
+#include "content_lines.h"
+#include "event_lines.h"
+#include "ical_import.h"
+#include "vcard_import.h"
+
+namespace kalvo::db {
+
+namespace {
+
+std::string Plural(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+ImportFormat FormatOfContent(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return ImportFormat::Calendar;
+  std::string head = Upper(bytes.substr(first, 15));
+  if (head.rfind("BEGIN:VCARD", 0) == 0) return ImportFormat::VCard;
+  if (head.rfind("BEGIN:VCALENDAR", 0) == 0) return ImportFormat::ICalendar;
+  return ImportFormat::Calendar;
+}
+
+int ReadForeignFile(const std::string& path, std::string_view bytes, ImportFormat format,
+                    std::vector<std::vector<std::string>>& entries, ToolOutput& output) {
+  bool cards = format == ImportFormat::VCard;
+  ForeignRead read = cards ? ReadVCards(bytes) : ReadICalendar(bytes);
+  if (read.RefusedLine != 0) {
+    output.Err += path + ":" + std::to_string(read.RefusedLine) + ": error: " + read.Refused +
+                  "; nothing of this file is imported\n";
+    return static_cast<int>(ToolStatus::Failed);
+  }
+  std::vector<ImportedEntry> kept;
+  for (ImportedEntry& entry : read.Entries) {
+    // A continuation line has no weekday of its own and would be listed on every day of the entry.
+    if (entry.Entry.Flag != ' ' && FormatEntry(entry.Entry).size() > 1) {
+      read.Left.push_back({entry.Line, "the text of \"" + entry.Entry.Texts.front().substr(0, 40) +
+                                           "...\" is too long for a weekday line (245 bytes at most)"});
+    } else {
+      kept.push_back(std::move(entry));
+    }
+  }
+  read.Entries = std::move(kept);
+  for (const LeftOut& left : read.Left) {
+    output.Out += path + ":" + std::to_string(left.Line) + ": warning: " + left.Why + "; it is not imported\n";
+  }
+  for (const ImportedEntry& entry : read.Entries) entries.push_back(FormatEntry(entry.Entry));
+  output.Out += path + ": " + Plural(read.Items, cards ? "card" : "event", cards ? "cards" : "events") + " read, " +
+                Plural(static_cast<int>(read.Entries.size()), "entry", "entries") + " to import; " +
+                Plural(static_cast<int>(read.Left.size()), cards ? "date" : "event", cards ? "dates" : "events") +
+                " left out\n";
+  return read.Left.empty() ? static_cast<int>(ToolStatus::Clean) : static_cast<int>(ToolStatus::Findings);
+}
+
+}  // namespace kalvo::db

@@ -1,0 +1,399 @@
+// Address books and calendars in, the database out: whole commands, with what the listing program
+// then shows for a day, and the export read back by libical and by Python's icalendar.
+#include <gtest/gtest.h>
+
+#include <libical/ical.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "event_lines.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/time_zone.h"
+#include "tool_run.h"
+
+namespace kalvo::db {
+namespace {
+
+using kalvo::testing::BaseEnvironment;
+using kalvo::testing::CrLfLines;
+using kalvo::testing::PathExists;
+using kalvo::testing::ProgramResult;
+using kalvo::testing::ProgramRun;
+using kalvo::testing::ReadFileBytes;
+using kalvo::testing::RunWhole;
+using kalvo::testing::TempDir;
+using kalvo::testing::WriteFileBytes;
+using testing::LinesWith;
+using testing::RunTool;
+
+const std::string kFixtures = FIXTURES_DIR;
+const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// The sections of the program's listing of one day from dir, from the birthdays header to the
+// closing line.
+std::string ListedSections(const std::string& dir, const std::string& date_word) {
+  ProgramRun run;
+  run.Program = TEST_PROGRAM_PATH;
+  run.Args = {date_word, "NOCOLOR", "NOPAUSE"};
+  run.Env = BaseEnvironment();
+  run.Env["KALVO"] = dir;
+  run.Env["KALVO_TEST_CLOCK"] = "1991-12-16 08:30:00";
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(0, result.Status) << result.Stdout;
+  std::size_t from = result.Stdout.find(" Important Birthdays on");
+  std::size_t to = result.Stdout.rfind("\r\n That's all");
+  if (from == std::string::npos || to == std::string::npos || to < from) return result.Stdout;
+  return result.Stdout.substr(from, to - from);
+}
+
+// Month files with a header line and the closing lines only, for the program to read beside KALVO.OWN.
+void WriteEmptyMonthFiles(const std::string& dir) {
+  for (const char* month : kMonths) {
+    std::string path = dir + "/KALVO." + month;
+    if (!PathExists(path)) WriteFileBytes(path, CrLfLines({"!Empty", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  }
+}
+
+// A fixture imported into an empty directory, and the sections listed for one day.
+struct ListedCase {
+  const char* Name;
+  const char* File;
+  int Status;
+  const char* Day;
+  std::string Sections;
+  friend void PrintTo(const ListedCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+std::string Birthdays(const char* day) { return std::string(" Important Birthdays on ") + day + ": \r\n"; }
+std::string Remember(const char* day) { return std::string("\r\n Things to Remember for ") + day + ": \r\n"; }
+
+const ListedCase kListed[] = {
+    {"GoogleContactsWithAYear", "google.vcf", 0, "1210", Birthdays("December 10") + "In 1815 Ada Example born\r\n"},
+    {"GoogleContactsWithoutAYear", "google.vcf", 0, "0414", Birthdays("April 14") + "        Luc Sample born\r\n"},
+    {"AppleContactsOmittedYear", "apple.vcf", 0, "0314", Birthdays("March 14") + "        Bea Example born\r\n"},
+    {"AppleContactsLongUtf8Name", "apple.vcf", 0, "0704",
+     Birthdays("July 4") + "In 1990 Caf\xC3\xA9 Zo, the Second of the Long Name That An Address Book Folds Across "
+                           "Two Lines born\r\n"},
+    {"NextcloudAnniversary", "nextcloud.vcf", 0, "0909",
+     Birthdays("September 9") + Remember("September 9") + "In 1995 Chris Example anniversary\r\n"},
+    {"ThunderbirdLeapDay", "thunderbird.vcf", 0, "0229", Birthdays("February 29") + "        Eli Example born\r\n"},
+    {"Version21QuotedPrintable", "version21.vcf", 0, "0229",
+     Birthdays("February 29") + "In 1964 J\xC3\xBCrgen M\xC3\xBCller, the Elder of Example born\r\n"},
+    {"BirthdayCalendar", "birthdays.ics", 0, "0417", Birthdays("April 17") + "In 1985 Ada Example born\r\n"},
+    {"HolidayCalendarYearly", "holidays.ics", 1, "0704",
+     Birthdays("July 4") + Remember("July 4") + "        Independence Day\r\n"},
+    {"HolidayCalendarOneDay", "holidays.ics", 1, "1225",
+     Birthdays("December 25") + Remember("December 25") + "In 2024 Christmas Day\r\n"},
+    {"MonthlyRule", "rules.ics", 1, "0501", Birthdays("May 1") + Remember("May 1") + "        Pay the rent\r\n"},
+};
+
+class ImportedAndListed : public ::testing::TestWithParam<ListedCase> {};
+
+TEST_P(ImportedAndListed, ShowsTheEntryOnItsDay) {
+  kalvo::testing::ScopedTimeZone utc("UTC");
+  TempDir dir;
+  testing::ToolRun run = RunTool({"import", kFixtures + "/" + GetParam().File, "--into", dir.Path});
+  EXPECT_EQ(GetParam().Status, run.Status) << run.Out << run.Err;
+  WriteEmptyMonthFiles(dir.Path);
+  EXPECT_EQ(GetParam().Sections, ListedSections(dir.Path, GetParam().Day));
+  // A second import of the same file adds nothing.
+  std::string once = ReadFileBytes(dir / "KALVO.OWN");
+  testing::ToolRun again = RunTool({"import", kFixtures + "/" + GetParam().File, "--into", dir.Path});
+  EXPECT_NE(std::string::npos, again.Out.find("KALVO.OWN: added 0 entries (0 lines)")) << again.Out;
+  EXPECT_EQ(once, ReadFileBytes(dir / "KALVO.OWN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ImportedAndListed, ::testing::ValuesIn(kListed),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ImportVcard, GoesIntoThePersonalFileSortedAndTellsWhatItLeftOut) {
+  TempDir dir;
+  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "S04141990 Luc Sample born", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  WriteFileBytes(dir / "book.txt", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Luc Sample\r\nBDAY:1990-04-14\r\nEND:VCARD\r\n"
+                                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bad Day\r\nBDAY:1990-02-30\r\nEND:VCARD\r\n"
+                                   "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nBDAY:--0101\r\nEND:VCARD\r\n");
+  testing::ToolRun run = RunTool({"import", "--into", dir.Path, dir / "book.txt"});  // found by its content
+  EXPECT_EQ(1, run.Status);
+  EXPECT_EQ(std::vector<std::string>{dir / "book.txt:9: warning: the birthday of Bad Day, \"1990-02-30\": there is "
+                                           "no day 30 in February; it is not imported"},
+            LinesWith(run.Out, "warning:"));
+  EXPECT_NE(std::string::npos, run.Out.find("book.txt: 3 cards read, 2 entries to import; 1 date left out"));
+  EXPECT_NE(std::string::npos, run.Out.find("KALVO.OWN: added 1 entry (1 line), 1 entry already there")) << run.Out;
+  // The birthday was there as a history line already: it is not added under its own type again.
+  EXPECT_EQ(CrLfLines({"!Mine", "B0101     Ann born", "S04141990 Luc Sample born"}) + testing::kClosing,
+            ReadFileBytes(dir / "KALVO.OWN"));
+}
+
+TEST(ImportVcard, DryRunWritesNothing) {
+  TempDir dir;
+  testing::ToolRun run = RunTool({"import", "--dry-run", "--type", "vcard", kFixtures + "/google.vcf", "--into", dir.Path});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_NE(std::string::npos, run.Out.find("KALVO.OWN: would add 3 entries (3 lines); would create it")) << run.Out;
+  EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
+}
+
+TEST(ImportVcard, WithoutIntoGoesToTheDirectoryTheProgramReads) {
+  TempDir dir;
+  ProgramRun run;
+  run.Program = KALVO_DB_PATH;
+  run.Args = {"import", kFixtures + "/apple.vcf"};
+  run.Env = BaseEnvironment();
+  run.Env["KALVO"] = dir.Path;
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(0, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, ReadFileBytes(dir / "KALVO.OWN").find("B0314     Bea Example born\r\n"));
+}
+
+// Files that are refused: the message names the line, the status is 2 and the target is untouched.
+struct RefusedCase {
+  const char* Name;
+  std::string Bytes;
+  const char* Says;
+  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const std::string kCard = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nBDAY:1990-01-01\r\nEND:VCARD\r\n";
+const std::string kCalendarHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\n";
+
+const RefusedCase kRefusedFiles[] = {
+    {"TruncatedIcs", kCalendarHead + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20250101\r\nSUMMARY:x\r\n",
+     ":4: error: the VEVENT that begins here has no END:VEVENT (is the file cut short?); nothing of this file is "
+     "imported"},
+    {"CardWithoutEnd", kCard + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob\r\nBDAY:1990-01-02\r\n",
+     ":6: error: the card that begins here has no END:VCARD (is the file cut short?); nothing of this file is imported"},
+    {"TenMegabyteLine", kCard + "BEGIN:VCARD\r\nNOTE:" + std::string(10 << 20, 'x') + "\r\nEND:VCARD\r\n",
+     ":7: error: a line of 10485765 bytes; no line of an address book or calendar is longer than 1048576 bytes"},
+    {"InvalidUtf8", kCard + "BEGIN:VCARD\r\nFN:J\xFCrgen\r\nBDAY:1990-01-02\r\nEND:VCARD\r\n",
+     ":7: error: text that is not valid UTF-8"},
+};
+
+class RefusedImport : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedImport, NamesTheLineAndLeavesTheTargetAlone) {
+  TempDir dir;
+  std::string own = CrLfLines({"!Mine", "B0505     Someone born", "zzzzzzzzzz", "zzzzzzzzzz"});
+  WriteFileBytes(dir / "KALVO.OWN", own);
+  WriteFileBytes(dir / "in.file", GetParam().Bytes);
+  testing::ToolRun run = RunTool({"import", dir / "in.file", "--into", dir.Path});
+  EXPECT_EQ(2, run.Status);
+  EXPECT_NE(std::string::npos, run.Err.find(dir / "in.file" + GetParam().Says)) << run.Err;
+  EXPECT_EQ(own, ReadFileBytes(dir / "KALVO.OWN"));
+  EXPECT_FALSE(PathExists(dir / "KALVO.OWN.bak"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedImport, ::testing::ValuesIn(kRefusedFiles),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ImportIcs, AWrongTypeIsRefused) {
+  TempDir dir;
+  testing::ToolRun run = RunTool({"import", "--type", "ics", kFixtures + "/google.vcf", "--into", dir.Path});
+  EXPECT_EQ(2, run.Status);
+  EXPECT_NE(std::string::npos, run.Err.find("google.vcf:1: error: a component outside BEGIN:VCALENDAR")) << run.Err;
+  EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
+}
+
+// The summary of an entry line as the listing prints its text: "In 1770 " for a year, "In 18?? " for
+// a year with unknown digits.
+std::string SummaryOfLine(const std::string& line) {
+  std::string year = line.substr(5, 4);
+  if (year == "    ") return line.substr(10);
+  for (std::size_t i = 2; i < 4; ++i) {
+    if (year[i] == ' ') year[i] = '?';
+  }
+  return "In " + year + " " + line.substr(10);
+}
+
+// Every dated entry of the bundled database ("MMDD|summary", continuation texts joined by a blank).
+std::multiset<std::string> DatedEntriesOfTheDatabase() {
+  std::multiset<std::string> dated;
+  for (const char* name : {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC", "OWN"}) {
+    std::string text, key;
+    auto finish = [&] {
+      if (!key.empty()) dated.insert(key + "|" + text);
+      key.clear();
+    };
+    std::string bytes = ReadFileBytes(std::string(DATA_DIR) + "/KALVO." + name);
+    for (std::string_view view : PartsOf(SplitRawLines(bytes)).Events) {
+      std::string line(view);
+      if (line[9] == 'C') {
+        if (!key.empty()) text += " " + line.substr(10);
+        continue;
+      }
+      finish();
+      if (line[0] == '*' || line[9] != ' ' || FormOf(line[1], line[2]) != PairForm::Number ||
+          FormOf(line[3], line[4]) != PairForm::Number) {
+        continue;
+      }
+      key = line.substr(1, 4);
+      text = SummaryOfLine(line);
+    }
+    finish();
+  }
+  return dated;
+}
+
+// The yearly events of a calendar as libical expands them in 2024: "MMDD|summary" for each day.
+std::multiset<std::string> YearlyDaysByLibical(const std::string& text) {
+  std::multiset<std::string> days;
+  icalcomponent* calendar = icalparser_parse_string(text.c_str());
+  EXPECT_NE(nullptr, calendar);
+  if (calendar == nullptr) return days;
+  for (icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); event != nullptr;
+       event = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+    std::string rule_text = rule != nullptr ? icalproperty_get_value_as_string(rule) : "";
+    if (rule_text != "FREQ=YEARLY") continue;
+    icalrecur_iterator* it = icalrecur_iterator_new(icalproperty_get_rrule(rule), icalcomponent_get_dtstart(event));
+    for (icaltimetype day = icalrecur_iterator_next(it); !icaltime_is_null_time(day) && day.year <= 2024;
+         day = icalrecur_iterator_next(it)) {
+      if (day.year < 2024) continue;
+      char key[8];
+      std::snprintf(key, sizeof key, "%02d%02d", day.month, day.day);
+      days.insert(std::string(key) + "|" + icalcomponent_get_summary(event));
+    }
+    icalrecur_iterator_free(it);
+  }
+  icalcomponent_free(calendar);
+  return days;
+}
+
+// The same with Python's icalendar and dateutil, an independent reader of the same file.
+std::multiset<std::string> YearlyDaysByPython(const std::string& ics_path, const std::string& dir) {
+  const std::string script =
+      "import sys, datetime, icalendar\n"
+      "from dateutil.rrule import rrulestr\n"
+      "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+      "out = open(sys.argv[2], 'w', encoding='utf-8', newline='\\n')\n"
+      "for e in cal.walk('VEVENT'):\n"
+      "    rule = e.get('RRULE')\n"
+      "    if rule is None or rule.to_ical().decode() != 'FREQ=YEARLY':\n"
+      "        continue\n"
+      "    start = e.decoded('DTSTART')\n"
+      "    start = datetime.datetime(start.year, start.month, start.day)\n"
+      "    for day in rrulestr(rule.to_ical().decode(), dtstart=start).between(\n"
+      "            datetime.datetime(2024, 1, 1), datetime.datetime(2024, 12, 31), inc=True):\n"
+      "        out.write('%02d%02d|%s\\n' % (day.month, day.day, str(e.get('SUMMARY'))))\n";
+  WriteFileBytes(dir + "/days.py", script);
+  ProgramRun run;
+  run.Program = PYTHON_WITH_ICALENDAR;
+  run.Args = {dir + "/days.py", ics_path, dir + "/days.txt"};
+  run.Env = BaseEnvironment();
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(0, result.Status) << "Python's icalendar (Debian: python3-icalendar) must be installed: "
+                              << result.Stdout;
+  std::multiset<std::string> days;
+  std::string text = ReadFileBytes(dir + "/days.txt");
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    days.insert(text.substr(start, end - start));
+  }
+  return days;
+}
+
+TEST(Export, TheBundledDatabaseReadsBackWithEveryDatedEntryOnceOnItsDay) {
+  TempDir dir;
+  ProgramRun run;
+  run.Program = KALVO_DB_PATH;
+  run.Args = {"export", "--ics", "-o", dir / "kalvo.ics"};
+  run.Env = BaseEnvironment();
+  run.Env["KALVO"] = DATA_DIR;
+  ProgramResult result = RunWhole(run);
+  ASSERT_EQ(0, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(" from 13 files to " + dir / "kalvo.ics")) << result.Stdout;
+  std::string text = ReadFileBytes(dir / "kalvo.ics");
+
+  std::multiset<std::string> dated = DatedEntriesOfTheDatabase();
+  ASSERT_GT(dated.size(), 1000u);
+  EXPECT_EQ(dated, YearlyDaysByLibical(text));
+  EXPECT_EQ(dated, YearlyDaysByPython(dir / "kalvo.ics", dir.Path));
+
+  // CR LF after every line, none longer than 75 octets, and a folded character never cut in two.
+  std::size_t lines = 0;
+  for (std::size_t start = 0, end; start < text.size(); start = end + 2, ++lines) {
+    end = text.find("\r\n", start);
+    ASSERT_NE(std::string::npos, end);
+    ASSERT_LE(end - start, 75u) << text.substr(start, end - start);
+    ASSERT_EQ(std::string::npos, text.substr(start, end - start).find('\n'));
+  }
+  EXPECT_GT(lines, 1000u);
+}
+
+TEST(Export, GivesTheSameUidsEveryTimeAndEqualEntriesUidsOfTheirOwn) {
+  TempDir dir;
+  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "B07041990 Friend born", "B07041990 Friend born",
+                                               "R??01     Rent", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  WriteFileBytes(dir / "KALVO.DEC", CrLfLines({"!December", "S12161760 Fire", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  auto uids = [&] {
+    testing::ToolRun run = RunTool({"export", "--ics", dir / "KALVO.DEC", dir / "KALVO.OWN"});
+    EXPECT_EQ(0, run.Status) << run.Err;
+    return LinesWith(run.Out, "UID:");
+  };
+  std::vector<std::string> first = uids();
+  ASSERT_EQ(4u, first.size());
+  EXPECT_EQ(first, uids());
+  EXPECT_EQ(first[1].substr(0, first[1].find('@')) + "-2@kalvo-db\r", first[2]);
+  std::set<std::string> distinct(first.begin(), first.end());
+  EXPECT_EQ(4u, distinct.size());
+  // Another entry beside it changes no UID.
+  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "B01011900 New", "B07041990 Friend born",
+                                               "B07041990 Friend born", "R??01     Rent", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  std::vector<std::string> later = uids();
+  ASSERT_EQ(5u, later.size());
+  for (const std::string& uid : first) EXPECT_NE(later.end(), std::find(later.begin(), later.end(), uid)) << uid;
+}
+
+TEST(Export, ConvertsCodePage437LinesAndSaysHowMany) {
+  TempDir dir;
+  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "B07041990 J\x81rgen born", "B07051990 J\xC3\xBCrgen born",
+                                               "*0101     a note", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  testing::ToolRun run = RunTool({"export", "--ics", dir / "KALVO.OWN", "-o", dir / "out.ics"});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_NE(std::string::npos, run.Out.find("kalvo-db export: 2 events from 1 file to ")) << run.Out;
+  EXPECT_NE(std::string::npos, run.Out.find("kalvo-db export: 1 line was not UTF-8 and converted from code page 437"));
+  std::string text = ReadFileBytes(dir / "out.ics");
+  EXPECT_EQ(2u, LinesWith(text, "SUMMARY:In 1990 J\xC3\xBCrgen born").size()) << text;
+  EXPECT_EQ(std::string::npos, text.find("a note"));
+}
+
+TEST(Export, WithoutIcsIsBadUsage) {
+  testing::ToolRun run = RunTool({"export", "x"});
+  EXPECT_EQ(2, run.Status);
+  EXPECT_NE(std::string::npos, run.Err.find("export needs --ics")) << run.Err;
+}
+
+// The export imported into an empty directory lists these days as the bundled database does.
+class RoundTrip : public ::testing::TestWithParam<const char*> {
+ protected:
+  static void SetUpTestSuite() {
+    Dir = new TempDir;
+    std::vector<std::string> args = {"export", "--ics", "-o", *Dir / "kalvo.ics"};
+    for (const char* month : kMonths) args.push_back(std::string(DATA_DIR) + "/KALVO." + month);
+    args.push_back(std::string(DATA_DIR) + "/KALVO.OWN");
+    ASSERT_EQ(0, RunTool(args).Status);
+    std::filesystem::create_directory(*Dir / "db");
+    testing::ToolRun run = RunTool({"import", *Dir / "kalvo.ics", "--into", *Dir / "db"});
+    ASSERT_EQ(0, run.Status) << run.Out << run.Err;
+    WriteEmptyMonthFiles(*Dir / "db");
+  }
+  static void TearDownTestSuite() {
+    delete Dir;
+    Dir = nullptr;
+  }
+  static TempDir* Dir;
+};
+
+TempDir* RoundTrip::Dir = nullptr;
+
+TEST_P(RoundTrip, ListsTheDayAsTheOriginalFilesDo) {
+  std::string original = ListedSections(DATA_DIR, GetParam());
+  EXPECT_GT(original.size(), 200u);
+  EXPECT_EQ(original, ListedSections(*Dir / "db", GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, RoundTrip, ::testing::Values("0101", "0229", "0704", "1216", "1225"),
+                         [](const auto& info) { return std::string("Day") + info.param; });
+
+}  // namespace
+}  // namespace kalvo::db
