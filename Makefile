@@ -15,7 +15,9 @@ PROGRAMS = --target kalvo_exe kalvo_db
 
 all: build
 
+# kalvo-db needs libical; the tests also read its iCalendar export back with Python's icalendar.
 build:
+	tools/need_packages.sh libical-dev
 	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS) $(PROGRAMS)
 
@@ -23,6 +25,7 @@ run: build
 	KALVO="$(CURDIR)/data" $(BUILD)/kalvo $(ARGS)
 
 test:
+	tools/need_packages.sh libical-dev python3-icalendar
 	$(TESTS_ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
