@@ -71,6 +71,20 @@ TEST(Add, ATextTooWideForALineGoesOnInContinuationLines) {
   EXPECT_EQ(0, RunTool({"check", path}).Status);
 }
 
+// The reported case: a word of 300 letters "\xC3\x84" (A umlaut) has no blank to cut at; it is cut
+// between two characters, so that each line is whole UTF-8.
+TEST(Add, AnUnbrokenUtf8TextIsCutBetweenCharacters) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  std::string word;
+  for (int i = 0; i < 150; ++i) word += "\xC3\x84";
+  ASSERT_EQ(0, RunTool({"add", path, "B", "0101", word}).Status);
+  EXPECT_EQ(CrLfLines({"!Personal Birthdays, Reminders & Important Dates", "B0101     " + word.substr(0, 244),
+                       "B0101    C" + word.substr(244)}) +
+                kClosing,
+            ReadFileBytes(path));
+}
+
 TEST(Add, ADoubleDashKeepsAYearLikeWordInTheText) {
   TempDir dir;
   std::string path = dir / "KALVO.OWN";
