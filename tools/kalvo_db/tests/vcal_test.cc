@@ -281,6 +281,7 @@ std::multiset<std::string> YearlyDaysByPython(const std::string& ics_path, const
   run.Program = PYTHON_WITH_ICALENDAR;
   run.Args = {dir + "/days.py", ics_path, dir + "/days.txt"};
   run.Env = BaseEnvironment();
+  run.TimeoutSeconds = 300;  // thousands of rules expanded, on a machine busy with the whole suite
   ProgramResult result = RunWhole(run);
   EXPECT_EQ(0, result.Status) << "Python's icalendar (Debian: python3-icalendar) must be installed: "
                               << result.Stdout;
