@@ -5,7 +5,8 @@
 namespace kalvo::db {
 
 // The directory the listing program would read its event files from: KALVO when it is set and not
-// empty, else the current directory.
+// empty; else the current directory when it holds a month file; else the user's own data
+// directory, and then the installed database, the first of them that is there.
 std::string DataDirectoryToRead();
 
 }  // namespace kalvo::db

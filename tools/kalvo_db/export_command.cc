@@ -24,7 +24,8 @@ constexpr std::string_view kExportHelp =
     "Comments ('*' lines) and header lines are left out. Texts are taken as UTF-8;\n"
     "a line that is not is read as code page 437 and counted. Without FILE:\n"
     "KALVO.JAN .. KALVO.DEC and KALVO.OWN of the data directory the listing program\n"
-    "reads (KALVO, else the current directory).\n"
+    "reads (KALVO; else the current directory, your own data directory or the\n"
+    "installed database).\n"
     "  --ics      write iCalendar (the only format there is)\n"
     "  -o OUT     write to OUT instead of standard output\n"
     "Exit status: 0 written, 2 bad usage or a file that cannot be read or written.\n";

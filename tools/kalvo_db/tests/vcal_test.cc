@@ -358,6 +358,21 @@ TEST(Export, ConvertsCodePage437LinesAndSaysHowMany) {
   EXPECT_EQ(std::string::npos, text.find("a note"));
 }
 
+TEST(Export, WithoutKalvoReadsTheDirectoryTheProgramFallsBackOn) {
+  TempDir dir;
+  WriteFileBytes(dir / "data/kalvo/KALVO.OWN", CrLfLines({"!Mine", "R??01     Rent", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  kalvo::testing::MakeDirectory(dir / "elsewhere");
+  ProgramRun run;
+  run.Program = KALVO_DB_PATH;
+  run.Args = {"export", "--ics"};
+  run.Env = BaseEnvironment();
+  run.Env["XDG_DATA_HOME"] = dir / "data";
+  run.Cwd = dir / "elsewhere";  // no month file here: the program would not read it
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(0, result.Status);
+  EXPECT_NE(std::string::npos, result.Stdout.find("SUMMARY:Rent\r\n")) << result.Stdout;
+}
+
 TEST(Export, WithoutIcsIsBadUsage) {
   testing::ToolRun run = RunTool({"export", "x"});
   EXPECT_EQ(2, run.Status);
