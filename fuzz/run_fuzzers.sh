@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-0}
 workers=${2:-1}
 build=${KALVO_FUZZ_BUILD:-build-fuzz}
-read -r -a targets <<<"${KALVO_FUZZ_TARGETS:-line_reading listing words kalvo_db}"
+read -r -a targets <<<"${KALVO_FUZZ_TARGETS:-line_reading listing words kalvo_db address_book}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DKALVO_FUZZ=ON -DKALVO_BUILD_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}" >"$build/build.log" 2>&1; then
@@ -31,7 +31,7 @@ byte() { printf "\\$(printf '%03o' "$1")"; }
 
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{line_reading,listing,words,kalvo_db}
+mkdir -p "$seeds"/{line_reading,listing,words,kalvo_db,address_book}
 
 # Line reading: every event file, read with the 16 KB buffer whole, and with a 128-byte buffer in
 # 7-byte pieces through the shared-read driver.
@@ -116,6 +116,9 @@ printf '\x00!Hdr\r\nS1224     x\r\nzzzzzzzzzz\r\nzzzzzzzzzz\r\n\x1a' >"$seeds/ka
 printf '\x00!Hdr\r\nS1224     x\r\nR1224     y\r\n\x1a' >"$seeds/kalvo_db/ctrl-z-bare"
 printf '\x00/* comment */\n#include <x>\nLANG=utf-8\n01/01\tNew Year\n02/14\tValentine, 1950\n\tand on\nJan 5\tSomeone born\n' >"$seeds/kalvo_db/calendar"
 printf '\x01\xef\xbb\xbf!Hdr\r\nS12241950 J\xfcrgen \x81ber\r\n12/24\tEve, 1950\n' >"$seeds/kalvo_db/encodings"
+
+# Address books and calendars: the import fixtures, each address book and calendar as it is.
+cp tools/kalvo_db/tests/fixtures/*.vcf tools/kalvo_db/tests/fixtures/*.ics "$seeds/address_book/"
 
 # Runs one target; its figures go to its .figures file.
 fuzz_target() {

@@ -1,0 +1,49 @@
+// Fuzz target: the readers of address books and calendar apps' files that import takes in from
+// anyone: any bytes give entries or a refusal, never a crash or a hang, and every entry they give
+// becomes event-file lines that the program reads whole: at most 255 bytes, valid UTF-8, no
+// control character, and only a first line with a weekday.
+//
+// Input: the bytes of one file, read both as a vCard and as an iCalendar file.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "event_lines.h"
+#include "ical_import.h"
+#include "text_encoding.h"
+#include "vcard_import.h"
+
+namespace {
+
+using namespace kalvo::db;
+
+[[noreturn]] void Fail(const char* what, const std::string& line) {
+  std::fprintf(stderr, "address_book: %s: \"%s\"\n", what, line.c_str());
+  std::abort();
+}
+
+void CheckRead(const ForeignRead& read) {
+  if (read.RefusedLine != 0 && !read.Entries.empty()) Fail("a refused file gave entries", read.Refused);
+  for (const ImportedEntry& entry : read.Entries) {
+    std::vector<std::string> lines = FormatEntry(entry.Entry);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (line.size() > kLineWidth || line.size() < 10) Fail("a line of a width the program cannot read", line);
+      if (!IsValidUtf8(line)) Fail("a line that is not UTF-8", line);
+      for (char c : line) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) Fail("a control character in a line", line);
+      }
+      if (i > 0 && line[9] != 'C') Fail("a continuation line without its C", line);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CheckRead(ReadVCards(bytes));
+  CheckRead(ReadICalendar(bytes));
+  return 0;
+}
