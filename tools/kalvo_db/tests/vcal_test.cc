@@ -195,6 +195,21 @@ TEST(ImportIcs, AWrongTypeIsRefused) {
   EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
 }
 
+TEST(ImportIcs, AWeeklyEventTooLongForOneLineIsLeftOut) {
+  TempDir dir;
+  WriteFileBytes(dir / "long.ics", kCalendarHead + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20250106\r\n"
+                                    "RRULE:FREQ=WEEKLY;BYMONTH=1\r\nSUMMARY:" + std::string(250, 'w') +
+                                    "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  testing::ToolRun run = RunTool({"import", dir / "long.ics", "--into", dir.Path});
+  EXPECT_EQ(1, run.Status);
+  // A continuation line has no weekday of its own: it would be listed on every day of January.
+  EXPECT_NE(std::string::npos, run.Out.find("long.ics:4: warning: the text of \"" + std::string(40, 'w') +
+                                            "...\" is too long for a weekday line (245 bytes at most); it is not "
+                                            "imported"))
+      << run.Out;
+  EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
+}
+
 // The summary of an entry line as the listing prints its text: "In 1770 " for a year, "In 18?? " for
 // a year with unknown digits.
 std::string SummaryOfLine(const std::string& line) {
