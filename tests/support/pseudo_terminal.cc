@@ -16,18 +16,7 @@
 namespace kalvo::testing {
 
 ProgramResult RunOnTerminal(const TerminalRun& run) {
-  std::vector<std::string> env_strings;
-  for (const auto& [name, value] : run.Env) {
-    if (value) env_strings.push_back(name + "=" + *value);
-  }
-  std::vector<char*> envp;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arg_strings = {run.Program};
-  arg_strings.insert(arg_strings.end(), run.Args.begin(), run.Args.end());
-  std::vector<char*> argv;
-  for (std::string& s : arg_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  ExecArrays exec(run.Program, run.Args, run.Env);
 
   termios raw = {};
   ::cfmakeraw(&raw);
@@ -56,7 +45,7 @@ ProgramResult RunOnTerminal(const TerminalRun& run) {
     for (int fd = 3; fd < 256; ++fd) ::close(fd);
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGPIPE, SIG_DFL);
-    ::execve(run.Program.c_str(), argv.data(), envp.data());
+    ::execve(run.Program.c_str(), exec.Argv.data(), exec.Envp.data());
     ::_exit(127);
   }
   ::close(slave);

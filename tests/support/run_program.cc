@@ -19,24 +19,26 @@ std::map<std::string, std::optional<std::string>> BaseEnvironment() {
   return {{"PATH", std::string("/usr/bin:/bin")}, {"TZ", std::string("UTC")}};
 }
 
+ExecArrays::ExecArrays(const std::string& program, const std::vector<std::string>& args,
+                       const std::map<std::string, std::optional<std::string>>& env) {
+  for (const auto& [name, value] : env) {
+    if (value) EnvStrings.push_back(name + "=" + *value);
+  }
+  for (std::string& s : EnvStrings) Envp.push_back(s.data());
+  Envp.push_back(nullptr);
+  ArgStrings = {program};
+  ArgStrings.insert(ArgStrings.end(), args.begin(), args.end());
+  for (std::string& s : ArgStrings) Argv.push_back(s.data());
+  Argv.push_back(nullptr);
+}
+
 ProgramResult RunWhole(const ProgramRun& run) {
   TempDir scratch;
   std::string out_path = run.StdoutPath.empty() ? scratch / "stdout" : run.StdoutPath;
   std::string in_path = scratch / "stdin";
   WriteFileBytes(in_path, run.Stdin.value_or(""));
 
-  std::vector<std::string> env_strings;
-  for (const auto& [name, value] : run.Env) {
-    if (value) env_strings.push_back(name + "=" + *value);
-  }
-  std::vector<char*> envp;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arg_strings = {run.Program};
-  arg_strings.insert(arg_strings.end(), run.Args.begin(), run.Args.end());
-  std::vector<char*> argv;
-  for (std::string& s : arg_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  ExecArrays exec(run.Program, run.Args, run.Env);
 
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};
@@ -82,7 +84,7 @@ ProgramResult RunWhole(const ProgramRun& run) {
       // Root's supplementary groups would stay with the child and open files of group root.
       if (::setgroups(0, nullptr) != 0 || ::setgid(*run.RunAsUid) != 0 || ::setuid(*run.RunAsUid) != 0) ::_exit(125);
     }
-    ::execve(run.Program.c_str(), argv.data(), envp.data());
+    ::execve(run.Program.c_str(), exec.Argv.data(), exec.Envp.data());
     ::_exit(127);
   }
   if (run.StdinHeldOpen) ::close(in_pipe[0]);

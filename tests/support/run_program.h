@@ -51,6 +51,16 @@ struct HeldLock {
   int Pid = -1;
   int Release = -1;  // closing it lets the holder go
 };
+// The argv and envp arrays execve takes, with the strings they point into; built before fork.
+struct ExecArrays {
+  ExecArrays(const std::string& program, const std::vector<std::string>& args,
+             const std::map<std::string, std::optional<std::string>>& env);
+  ExecArrays(const ExecArrays&) = delete;
+  ExecArrays& operator=(const ExecArrays&) = delete;
+  std::vector<std::string> ArgStrings, EnvStrings;
+  std::vector<char*> Argv, Envp;  // each ends in a null pointer
+};
+
 // The environment every whole run starts from: PATH, TZ=UTC and nothing of the caller's.
 std::map<std::string, std::optional<std::string>> BaseEnvironment();
 
