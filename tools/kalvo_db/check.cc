@@ -9,6 +9,7 @@
 #include "event_lines.h"
 #include "events/event_files.h"
 #include "file_store.h"
+#include "system/files.h"
 
 namespace kalvo::db {
 
@@ -490,7 +491,7 @@ int ReadAsProgram(const std::string& path, std::vector<LineBuffer>& lines) {
 }
 
 int ReadSome(ByteSource& source, char* buffer, std::size_t size, std::size_t& got) {
-  if (source.Fd >= 0) return ReadChunk(source.Fd, buffer, size, got);
+  if (source.Fd >= 0) return system::ReadFile(source.Fd, buffer, size, got);
   got = std::min(size, source.Memory.size() - source.At);
   std::memcpy(buffer, source.Memory.data() + source.At, got);
   source.At += got;
@@ -503,7 +504,8 @@ int CheckStream(std::string_view path, ByteSource& source, bool through_program,
   FileSurvey survey = Survey(source, error);
   if (error != 0) return error;
   if (source.Fd >= 0) {
-    if (int rewound = RewindFile(source.Fd); rewound != 0) return rewound;
+    std::int64_t start = 0;
+    if (int rewound = system::SeekFile(source.Fd, 0, system::SeekOrigin::Start, start); rewound != 0) return rewound;
   }
   source.At = 0;
   // With LF line ends the program's one long line says nothing useful; the lines an editor shows

@@ -2,6 +2,7 @@
 
 #include "check.h"
 #include "file_store.h"
+#include "system/files.h"
 
 namespace kalvo::db {
 
@@ -42,7 +43,7 @@ void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally
       ++found;
       Spill(output);
     });
-    CloseDescriptor(fd);
+    system::CloseFile(fd);
   }
   if (error != 0) {
     TellCannotRead(output, path, error);

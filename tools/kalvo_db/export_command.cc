@@ -8,6 +8,7 @@
 #include "events/event_files.h"
 #include "file_store.h"
 #include "ical_export.h"
+#include "system/directories.h"
 
 namespace kalvo::db {
 
@@ -43,10 +44,10 @@ std::vector<std::string> FilesOf(const std::string& dir) {
   for (int month = 1; month <= 12; ++month) {
     std::array<char, 9> name = events::MonthFileNameFor(month);
     std::string path = dir + "/" + std::string(name.data(), name.size());
-    if (PathExists(path)) files.push_back(path);
+    if (system::PathExists(path)) files.push_back(path);
   }
   std::string own = dir + "/" + std::string(events::kOwnFileName);
-  if (PathExists(own)) files.push_back(own);
+  if (system::PathExists(own)) files.push_back(own);
   return files;
 }
 

@@ -290,30 +290,6 @@ int OpenForReading(const std::string& path, int& fd) {
   return OpenRegular(path, 0, fd, st);
 }
 
-int ReadChunk(int fd, char* buffer, std::size_t size, std::size_t& got) {
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    got = static_cast<std::size_t>(n);
-    return 0;
-  }
-}
-
-int RewindFile(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno; }
-
-void CloseDescriptor(int fd) { ::close(fd); }
-
-bool PathExists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool TakeForRewrite(const std::string& given, const TakeOptions& options, HeldFile& file, std::string& err,
                     std::string& notes) {
   file.Given = given;

@@ -11,16 +11,6 @@ namespace kalvo::db {
 int ReadWholeFile(const std::string& path, std::string& bytes);
 // Opens a regular file for reading (a FIFO or a device is refused unread); 0 and fd, or the errno.
 int OpenForReading(const std::string& path, int& fd);
-// Reads the next piece of an open file; got is 0 at its end. 0 or the errno.
-int ReadChunk(int fd, char* buffer, std::size_t size, std::size_t& got);
-// Goes back to the start of an open file; 0 or the errno.
-int RewindFile(int fd);
-// Closes a descriptor.
-void CloseDescriptor(int fd);
-// Whether anything, a dangling link included, has this name.
-bool PathExists(const std::string& path);
-// Whether the path names a directory.
-bool IsDirectory(const std::string& path);
 
 // What a file was before its rewrite, kept on the new one.
 struct FileFacts {

@@ -13,6 +13,7 @@
 #include "file_store.h"
 #include "foreign_import.h"
 #include "rewrite.h"
+#include "system/directories.h"
 
 namespace kalvo::db {
 
@@ -181,7 +182,7 @@ int RunImport(const Arguments& args, ToolOutput& output) {
   }
   // Address books and calendars go into the personal file of the directory the program reads.
   std::string dir = into.empty() ? DataDirectoryToRead() : into;
-  if (!IsDirectory(dir)) return UsageError(output, "import", dir + " is no directory");
+  if (!system::IsDirectory(dir)) return UsageError(output, "import", dir + " is no directory");
   std::string own = dir + "/" + std::string(events::kOwnFileName);
   int status = 0;
   EntriesByFile by_file;
