@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "foreign_read_cases.h"
 #include "support/time_zone.h"
 
 namespace kalvo::db {
 namespace {
 
-using kalvo::testing::ReadFileBytes;
+using testing::RefusedCase;
 
 // The entries of a read as "TYPE DATE YEAR FLAG|TEXT/TEXT" lines, and what was left out as "LINE why".
 std::vector<std::string> Lines(const ForeignRead& read) {
@@ -54,7 +54,7 @@ class CalendarExport : public ::testing::TestWithParam<CalendarCase> {};
 
 TEST_P(CalendarExport, GivesTheEventsTheFilesCanHoldAndTellsTheRest) {
   kalvo::testing::ScopedTimeZone utc("UTC");  // where the late call falls on the next day
-  ForeignRead read = ReadICalendar(ReadFileBytes(std::string(FIXTURES_DIR) + "/" + GetParam().File));
+  ForeignRead read = ReadICalendar(testing::ReadFixture(GetParam().File));
   EXPECT_EQ("", read.Refused) << read.RefusedLine;
   EXPECT_EQ(GetParam().Events, read.Items);
   EXPECT_EQ(GetParam().Read, Lines(read));
@@ -115,15 +115,6 @@ TEST_P(Rules, BecomeTheEntriesThatListTheSameDays) {
 INSTANTIATE_TEST_SUITE_P(Events, Rules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// A file that is refused as a whole, and the line it names.
-struct RefusedCase {
-  const char* Name;
-  std::string Bytes;
-  int Line;
-  const char* Says;
-  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
-};
-
 const std::string kEvent = Event("DTSTART;VALUE=DATE:20250101\r\nSUMMARY:x\r\n");
 
 const RefusedCase kRefused[] = {
@@ -140,10 +131,7 @@ const RefusedCase kRefused[] = {
 class RefusedCalendar : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedCalendar, NamesTheLineAndGivesNothing) {
-  ForeignRead read = ReadICalendar(GetParam().Bytes);
-  EXPECT_EQ(GetParam().Line, read.RefusedLine);
-  EXPECT_NE(std::string::npos, read.Refused.find(GetParam().Says)) << read.Refused;
-  EXPECT_TRUE(read.Entries.empty());
+  testing::ExpectRefused(GetParam(), ReadICalendar(GetParam().Bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedCalendar, ::testing::ValuesIn(kRefused),

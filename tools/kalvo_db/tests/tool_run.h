@@ -1,5 +1,7 @@
 #pragma once
 // Runs kalvo-db's commands in the test process, or the built kalvo-db as a process of its own.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,20 @@ inline kalvo::testing::ProgramResult RunToolProcess(const std::vector<std::strin
   run.Args = args;
   run.Env = kalvo::testing::BaseEnvironment();
   return kalvo::testing::RunWhole(run);
+}
+
+// The listing program's whole output for one day from the files in dir, without colours or pauses,
+// on a fixed morning; a run that does not end with status 0 fails the test.
+inline std::string ListDayByProgram(const std::string& dir, const std::string& date_word) {
+  kalvo::testing::ProgramRun run;
+  run.Program = TEST_PROGRAM_PATH;
+  run.Args = {date_word, "NOCOLOR", "NOPAUSE"};
+  run.Env = kalvo::testing::BaseEnvironment();
+  run.Env["KALVO"] = dir;
+  run.Env["KALVO_TEST_CLOCK"] = "1991-12-16 08:30:00";
+  kalvo::testing::ProgramResult result = kalvo::testing::RunWhole(run);
+  EXPECT_EQ(0, result.Status) << result.Stdout;
+  return result.Stdout;
 }
 
 // The report lines that hold a word such as "warning:".

@@ -19,19 +19,6 @@ using kalvo::testing::WriteFileBytes;
 
 ProgramResult RunDb(const std::vector<std::string>& args) { return testing::RunToolProcess(args); }
 
-// The listing of one day by the program itself, from the files in dir.
-std::string ListDay(const std::string& dir, const std::string& date_word) {
-  ProgramRun run;
-  run.Program = TEST_PROGRAM_PATH;
-  run.Args = {date_word, "NOCOLOR", "NOPAUSE"};
-  run.Env = BaseEnvironment();
-  run.Env["KALVO"] = dir;
-  run.Env["KALVO_TEST_CLOCK"] = "1991-12-16 08:30:00";
-  ProgramResult result = RunWhole(run);
-  EXPECT_EQ(0, result.Status) << result.Stdout;
-  return result.Stdout;
-}
-
 // A command and what its help begins with.
 struct HelpCase {
   const char* Name;
@@ -109,14 +96,14 @@ TEST(Tool, CheckTellsWhatTheListingLosesAndFixGetsItBack) {
                                                         "never listed; line 3 \"B03141950 Sister born\" is not "
                                                         "listed either when this file is read alone or ends last"))
       << check.Stdout;
-  std::string before = ListDay(dir.Path, "0314");
+  std::string before = testing::ListDayByProgram(dir.Path, "0314");
   EXPECT_NE(std::string::npos, before.find("In 1879 Einstein born")) << before;
   EXPECT_EQ(std::string::npos, before.find("Sister")) << before;
   EXPECT_EQ(std::string::npos, before.find("Brother")) << before;
 
   ASSERT_EQ(0, RunDb({"fix", path}).Status);
   EXPECT_EQ(0, RunDb({"check", path}).Status);
-  std::string after = ListDay(dir.Path, "0314");
+  std::string after = testing::ListDayByProgram(dir.Path, "0314");
   EXPECT_NE(std::string::npos, after.find("In 1879 Einstein born")) << after;
   EXPECT_NE(std::string::npos, after.find("In 1950 Sister born")) << after;
   EXPECT_NE(std::string::npos, after.find("In 1960 Brother born")) << after;
@@ -131,12 +118,12 @@ TEST(Tool, AnLfOnlyFileListsNothingUntilFixed) {
   ProgramResult check = RunDb({"check", own});
   EXPECT_EQ(1, check.Status);
   EXPECT_NE(std::string::npos, check.Stdout.find(own + ":1: warning: LF-only line ends")) << check.Stdout;
-  std::string before = ListDay(dir.Path, "0314");
+  std::string before = testing::ListDayByProgram(dir.Path, "0314");
   EXPECT_EQ(std::string::npos, before.find("Sister")) << before;
   EXPECT_EQ(std::string::npos, before.find("Call her")) << before;
 
   ASSERT_EQ(0, RunDb({"fix", own}).Status);
-  std::string after = ListDay(dir.Path, "0314");
+  std::string after = testing::ListDayByProgram(dir.Path, "0314");
   EXPECT_NE(std::string::npos, after.find("In 1950 Sister born")) << after;
   EXPECT_NE(std::string::npos, after.find("Call her")) << after;
 }

@@ -35,18 +35,11 @@ const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", 
 // The sections of the program's listing of one day from dir, from the birthdays header to the
 // closing line.
 std::string ListedSections(const std::string& dir, const std::string& date_word) {
-  ProgramRun run;
-  run.Program = TEST_PROGRAM_PATH;
-  run.Args = {date_word, "NOCOLOR", "NOPAUSE"};
-  run.Env = BaseEnvironment();
-  run.Env["KALVO"] = dir;
-  run.Env["KALVO_TEST_CLOCK"] = "1991-12-16 08:30:00";
-  ProgramResult result = RunWhole(run);
-  EXPECT_EQ(0, result.Status) << result.Stdout;
-  std::size_t from = result.Stdout.find(" Important Birthdays on");
-  std::size_t to = result.Stdout.rfind("\r\n That's all");
-  if (from == std::string::npos || to == std::string::npos || to < from) return result.Stdout;
-  return result.Stdout.substr(from, to - from);
+  std::string listed = testing::ListDayByProgram(dir, date_word);
+  std::size_t from = listed.find(" Important Birthdays on");
+  std::size_t to = listed.rfind("\r\n That's all");
+  if (from == std::string::npos || to == std::string::npos || to < from) return listed;
+  return listed.substr(from, to - from);
 }
 
 // Month files with a header line and the closing lines only, for the program to read beside KALVO.OWN.

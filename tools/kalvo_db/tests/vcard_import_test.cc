@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
+#include "foreign_read_cases.h"
 
 namespace kalvo::db {
 namespace {
 
-using kalvo::testing::ReadFileBytes;
+using testing::RefusedCase;
 
 // The entries of a read as "TYPE DATE YEAR|TEXT" lines.
 std::vector<std::string> Lines(const ForeignRead& read) {
@@ -46,7 +46,7 @@ const ExportCase kExports[] = {
 class AddressBookExport : public ::testing::TestWithParam<ExportCase> {};
 
 TEST_P(AddressBookExport, GivesEachBirthdayAndAnniversary) {
-  ForeignRead read = ReadVCards(ReadFileBytes(std::string(FIXTURES_DIR) + "/" + GetParam().File));
+  ForeignRead read = ReadVCards(testing::ReadFixture(GetParam().File));
   EXPECT_EQ("", read.Refused) << read.RefusedLine;
   EXPECT_TRUE(read.Left.empty()) << read.Left.front().Why;
   EXPECT_EQ(GetParam().Cards, read.Items);
@@ -98,15 +98,6 @@ TEST_P(CardDates, ReadAsTheEventFilesHoldThem) {
 INSTANTIATE_TEST_SUITE_P(Values, CardDates, ::testing::ValuesIn(kDates),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// A file that is refused as a whole, and the line it names.
-struct RefusedCase {
-  const char* Name;
-  std::string Bytes;
-  int Line;
-  const char* Says;
-  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.Name; }
-};
-
 const std::string kGood = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nBDAY:1990-01-01\r\nEND:VCARD\r\n";
 
 const RefusedCase kRefused[] = {
@@ -123,10 +114,7 @@ const RefusedCase kRefused[] = {
 class RefusedAddressBook : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedAddressBook, NamesTheLineAndGivesNothing) {
-  ForeignRead read = ReadVCards(GetParam().Bytes);
-  EXPECT_EQ(GetParam().Line, read.RefusedLine);
-  EXPECT_NE(std::string::npos, read.Refused.find(GetParam().Says)) << read.Refused;
-  EXPECT_TRUE(read.Entries.empty());
+  testing::ExpectRefused(GetParam(), ReadVCards(GetParam().Bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedAddressBook, ::testing::ValuesIn(kRefused),
