@@ -32,7 +32,9 @@ constexpr std::string_view kAddHelp =
     "  --own-copy    make FILE, a link into the installed database, a file of your\n"
     "                own first (upgrades then no longer reach it)\n"
     "A text too wide for one line goes on in continuation lines.\n"
-    "Exit status: 0 added, 2 bad arguments or a file that cannot be read or written.\n";
+    "A file with bytes after a Ctrl-Z is left alone: mend it by hand first.\n"
+    "Exit status: 0 added, 1 the file left alone, 2 bad arguments or a file that\n"
+    "cannot be read or written.\n";
 
 // Options stop at TYPE, so that a TEXT may start with '-'.
 constexpr OptionRule kAddOptions[] = {{"--weekday", "", "--weekday needs a day 1..7"}, {kOwnCopyOption, "", ""}};
