@@ -2,9 +2,8 @@
 
 namespace kalvo::events {
 
-namespace {
-// The length of the UTF-8 character that starts text, or 0 when none does (RFC 3629's table).
-std::size_t CharacterLength(std::string_view text) {
+std::size_t Utf8CharacterLength(std::string_view text) {
+  if (text.empty()) return 0;
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   auto follows = [&](std::size_t i, unsigned char low, unsigned char high) {
     return i < text.size() && byte(i) >= low && byte(i) <= high;
@@ -22,13 +21,12 @@ std::size_t CharacterLength(std::string_view text) {
   }
   return 0;
 }
-}  // namespace
 
 bool Utf8Prefix(std::string_view text, std::size_t count, std::size_t& bytes) {
   bytes = 0;
   std::size_t at = 0, characters = 0;
   while (at < text.size()) {
-    std::size_t length = CharacterLength(text.substr(at));
+    std::size_t length = Utf8CharacterLength(text.substr(at));
     if (length == 0) return false;
     at += length;
     if (++characters == count) bytes = at;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "events/event_files.h"
+#include "events/header_cut.h"
 
 namespace kalvo::db {
 
@@ -214,45 +215,12 @@ int MonthOfFileName(std::string_view path) {
   return 0;
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 character at the start of text, 0 when there is none.
-std::size_t CharacterAt(std::string_view text) {
-  auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
-  unsigned char c = byte(0);
-  if (c < 0x80) return 1;
-  std::size_t need = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i <= need; ++i) {
-    unsigned char next = byte(i);
-    if (next < low || next > high) return 0;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return need + 1;
-}
-
-}  // namespace
-
 std::string Printable(std::string_view bytes) {
   std::string shown;
   shown.reserve(bytes.size());
   while (!bytes.empty()) {
     auto c = static_cast<unsigned char>(bytes.front());
-    std::size_t length = CharacterAt(bytes);
+    std::size_t length = events::Utf8CharacterLength(bytes);
     if (length == 0) {
       constexpr char kHex[] = "0123456789ABCDEF";
       shown += "\\x";
@@ -271,7 +239,7 @@ std::string Printable(std::string_view bytes) {
 
 bool IsValidUtf8(std::string_view bytes) {
   while (!bytes.empty()) {
-    std::size_t length = CharacterAt(bytes);
+    std::size_t length = events::Utf8CharacterLength(bytes);
     if (length == 0) return false;
     bytes.remove_prefix(length);
   }

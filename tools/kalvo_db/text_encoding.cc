@@ -4,11 +4,11 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "events/header_cut.h"
+
 namespace kalvo::db {
 
 namespace {
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // The code points of the bytes 80h..FFh of code page 437.
 constexpr std::array<char16_t, 128> kCp437High = {
@@ -39,23 +39,9 @@ void AppendUtf8(std::string& out, char32_t code) {
 }  // namespace
 
 std::size_t FirstInvalidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return i;
-    unsigned char second = static_cast<unsigned char>(text[i + 1]);
-    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
-    unsigned char low = (c == 0xE0) ? 0xA0 : (c == 0xF0) ? 0x90 : 0x80;
-    unsigned char high = (c == 0xED) ? 0x9F : (c == 0xF4) ? 0x8F : 0xBF;
-    if (second < low || second > high) return i;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (!IsContinuation(static_cast<unsigned char>(text[i + k]))) return i;
-    }
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = events::Utf8CharacterLength(text.substr(i));
+    if (length == 0) return i;
     i += length;
   }
   return std::string_view::npos;
