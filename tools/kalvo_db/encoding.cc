@@ -5,11 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "events/event_format.h"
+
 namespace kalvo::db {
 
 namespace {
 
-constexpr std::size_t kKeyWidth = 10;
+using events::kKeyWidth;
 
 // iconv's name for each code page the tool takes.
 const char* IconvName(std::string_view name) {
@@ -37,22 +39,6 @@ bool Convert(iconv_t converter, std::string_view text, std::string& out) {
   if (::iconv(converter, &in, &in_left, &to, &out_left) == static_cast<std::size_t>(-1)) return false;
   out.resize(out.size() - out_left);
   return true;
-}
-
-// Cuts a text into pieces of at most width bytes, between characters, at a blank where there is one.
-std::vector<std::string_view> Pieces(std::string_view text, std::size_t width) {
-  std::vector<std::string_view> pieces;
-  while (text.size() > width) {
-    std::size_t cut = CharacterBoundary(text, width);
-    std::size_t blank = text.rfind(' ', cut);
-    if (blank != std::string_view::npos && blank > 0) cut = blank;
-    if (cut == 0) cut = width;
-    pieces.push_back(text.substr(0, cut));
-    text.remove_prefix(cut);
-    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  pieces.push_back(text);
-  return pieces;
 }
 
 struct Converter {
@@ -96,7 +82,7 @@ Conversion ConvertToUtf8(EventFileParts& parts, std::string_view encoding) {
       return conversion;
     }
     ++conversion.Converted;
-    std::vector<std::string_view> pieces = Pieces(std::string_view(converted).substr(1), kLineWidth - 1);
+    std::vector<std::string_view> pieces = TextPieces(std::string_view(converted).substr(1), kLineWidth - 1);
     conversion.Continued += pieces.size() > 1 ? 1 : 0;
     for (std::string_view piece : pieces) headers.push_back(Keep(parts, "!" + std::string(piece)));
   }
@@ -112,7 +98,7 @@ Conversion ConvertToUtf8(EventFileParts& parts, std::string_view encoding) {
     }
     ++conversion.Converted;
     std::string key(line.substr(0, kKeyWidth)), continued = key.substr(0, kKeyWidth - 1) + "C";
-    std::vector<std::string_view> pieces = Pieces(converted, kLineWidth - kKeyWidth);
+    std::vector<std::string_view> pieces = TextPieces(converted, kLineWidth - kKeyWidth);
     conversion.Continued += pieces.size() > 1 ? 1 : 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       events.push_back(Keep(parts, (i == 0 ? key : continued) + std::string(pieces[i])));

@@ -67,21 +67,6 @@ bool EachCanonicalLine(const EventFileParts& parts, Emit emit) {
   return true;
 }
 
-// Cuts a text into pieces that fit beside the ten key columns, at a blank where there is one and
-// otherwise between two UTF-8 characters, never inside one.
-std::vector<std::string> PiecesOf(std::string_view text) {
-  std::vector<std::string> pieces;
-  while (text.size() > kTextWidth) {
-    std::size_t cut = text.rfind(' ', kTextWidth);
-    if (cut == std::string_view::npos || cut == 0) cut = CharacterBoundary(text, kTextWidth);
-    pieces.emplace_back(text.substr(0, cut));
-    text.remove_prefix(cut);
-    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  pieces.emplace_back(text);
-  return pieces;
-}
-
 }  // namespace
 
 RawFile SplitRawLines(std::string_view bytes) {
@@ -255,12 +240,27 @@ std::size_t CharacterBoundary(std::string_view text, std::size_t size) {
   return cut;
 }
 
+std::vector<std::string_view> TextPieces(std::string_view text, std::size_t width) {
+  std::vector<std::string_view> pieces;
+  while (text.size() > width) {
+    std::size_t cut = CharacterBoundary(text, width);
+    std::size_t blank = text.rfind(' ', cut);
+    if (blank != std::string_view::npos && blank > 0) cut = blank;
+    if (cut == 0) cut = width;
+    pieces.push_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  pieces.push_back(text);
+  return pieces;
+}
+
 std::vector<std::string> FormatEntry(const NewEntry& entry) {
   std::string columns = std::string(1, entry.Type) + entry.Date + entry.Year;
   std::vector<std::string> lines;
   for (const std::string& text : entry.Texts) {
-    for (const std::string& piece : PiecesOf(text)) {
-      lines.push_back(columns + (lines.empty() ? entry.Flag : 'C') + piece);
+    for (std::string_view piece : TextPieces(text, kTextWidth)) {
+      lines.push_back((columns + (lines.empty() ? entry.Flag : 'C')).append(piece));
     }
   }
   return lines;

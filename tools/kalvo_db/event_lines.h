@@ -83,6 +83,9 @@ std::string Printable(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 // The length of the longest start of text, at most size bytes, that cuts no UTF-8 character.
 std::size_t CharacterBoundary(std::string_view text, std::size_t size);
+// A text cut into pieces of at most width bytes: at the last blank that fits, which neither piece
+// keeps, and otherwise between two UTF-8 characters, never inside one.
+std::vector<std::string_view> TextPieces(std::string_view text, std::size_t width);
 
 // One entry to write: the type, "MMDD" as the file holds it, the year columns and the text.
 struct NewEntry {
