@@ -51,7 +51,6 @@ std::vector<std::string> FilesOf(const std::string& dir) {
   return files;
 }
 
-
 int RunExport(const Arguments& args, ToolOutput& output) {
   std::vector<std::string> files = args.Operands;
   std::string out = args.Value("--output", "");

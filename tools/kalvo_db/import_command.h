@@ -1,5 +1,6 @@
 #pragma once
-// kalvo-db import: entries of BSD calendar files merged into a directory's month files.
+// kalvo-db import: address books and calendars into the personal file, BSD calendar files into the
+// month files, each entry only where it is not there yet.
 #include "command.h"
 
 namespace kalvo::db {

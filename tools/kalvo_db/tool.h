@@ -1,5 +1,6 @@
 #pragma once
-// kalvo-db, the companion of the listing program for its event files: check, fix, add, import.
+// kalvo-db, the companion of the listing program for its event files: check, fix, add,
+// import, export and init.
 #include <string>
 #include <vector>
 
