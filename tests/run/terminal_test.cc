@@ -35,10 +35,6 @@ ProgramResult ThroughPipe(const std::string& data, const std::vector<std::string
   return RunWhole(run);
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // A run that the pipe and the terminal both see to its end: the terminal gets the pipe's bytes
 // and then, when the run wrote a colour, the reset (after a line end the last line lacked).
 struct EndCase {
@@ -93,7 +89,7 @@ TEST(TerminalPause, EnterGoesOnAndTheRunEndsWithTheReset) {
   ProgramResult terminal = RunOnTerminal(run);
   ASSERT_FALSE(terminal.TimedOut);
   EXPECT_EQ(0, terminal.Status);
-  EXPECT_TRUE(EndsWith(terminal.Stdout, " That's all for KALVO! \x1b[33;40m\r\n" + kReset)) << Spell(terminal.Stdout);
+  EXPECT_TRUE(terminal.Stdout.ends_with(" That's all for KALVO! \x1b[33;40m\r\n" + kReset)) << Spell(terminal.Stdout);
 }
 
 TEST(TerminalPause, CtrlCEndsWith255AndALineEndBeforeTheReset) {
@@ -104,7 +100,7 @@ TEST(TerminalPause, CtrlCEndsWith255AndALineEndBeforeTheReset) {
   ASSERT_FALSE(terminal.TimedOut);
   EXPECT_EQ(255, terminal.Status);
   // Black on black was the last colour: the user's typing would stay unseen without the reset.
-  EXPECT_TRUE(EndsWith(terminal.Stdout, ">>> Hit \"Enter\" to Continue <<<   \x1b[30;40m\r\n" + kReset))
+  EXPECT_TRUE(terminal.Stdout.ends_with(">>> Hit \"Enter\" to Continue <<<   \x1b[30;40m\r\n" + kReset))
       << Spell(terminal.Stdout.substr(terminal.Stdout.size() - 60));
 }
 
@@ -116,7 +112,7 @@ TEST(TerminalFatalError, TheReportEndsWithTheReset) {
   ASSERT_FALSE(terminal.TimedOut);
   EXPECT_EQ(21, terminal.Status);
   EXPECT_NE(std::string::npos, terminal.Stdout.find("Runtime error 21. Stack dump:\r\n")) << Spell(terminal.Stdout);
-  EXPECT_TRUE(EndsWith(terminal.Stdout, "\r\n" + kReset)) << Spell(terminal.Stdout);
+  EXPECT_TRUE(terminal.Stdout.ends_with("\r\n" + kReset)) << Spell(terminal.Stdout);
   EXPECT_EQ(terminal.Stdout.size() - kReset.size(), terminal.Stdout.find(kReset));  // once, at the very end
 }
 
