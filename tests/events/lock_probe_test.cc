@@ -66,6 +66,11 @@ TEST(LockingProbe, DosTwoNeverProbes) {
   EXPECT_FALSE(probe.locks.SharingAvailable);
   EXPECT_EQ(1, LockRegion(probe.locks, 0, 0, 10000));
   EXPECT_EQ(1, UnlockRegion(probe.locks, 0, 0, 10000));
+  // Not even opened: a program file that could not be opened ends nothing before DOS 3.
+  SetDosOpenMode(system::kAccessBits);
+  MaybeUserError error = LockingProbe(probe.locks, probe.places);
+  ResetSharedDriver();
+  EXPECT_EQ(std::nullopt, error);
 }
 
 TEST(LockingProbe, FoundButNotOpenableEndsWithItsMessage) {
