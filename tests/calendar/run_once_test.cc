@@ -118,6 +118,30 @@ TEST_F(OnceRuns, FirstRunListsAndStampsSecondRunIsSilent) {
   EXPECT_TRUE(SameTime({1991, 12, 16, 1, 2, 4}, StampOf(program_)));
 }
 
+// Late on a summer-time day the stamp must keep the run's own date: read back as summer time, a
+// stamp taken for standard time would fall on the next day, and the next run would list again.
+TEST_F(OnceRuns, LateOnASummerTimeDayTheSecondRunIsSilent) {
+  WriteFileBytes(dir_ / "data/KALVO.JUL", CrLfLines({"S07161969 Launch", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  SetStamp(program_, {1991, 7, 15, 8, 0, 0});
+  auto run = [&] {
+    kalvo::testing::ProgramRun once;
+    once.Program = program_;
+    once.Args = {"ONCE", "NOCOLOR", "NOPAUSE"};
+    once.Env = kalvo::testing::BaseEnvironment();
+    once.Env["TZ"] = "CET-1CEST,M3.5.0,M10.5.0/3";  // a rule, so that no time zone files are needed
+    once.Env["KALVO"] = dir_ / "data";
+    once.Env["KALVO_TEST_CLOCK"] = "1991-07-16 23:30:00";
+    once.Env["PATH"] = path_;
+    return kalvo::testing::RunWhole(once);
+  };
+  kalvo::testing::ProgramResult first = run();
+  EXPECT_EQ(0, first.Status);
+  EXPECT_NE(std::string::npos, first.Stdout.find("Launch"));
+  kalvo::testing::ProgramResult second = run();
+  EXPECT_EQ(0, second.Status);
+  EXPECT_EQ("", second.Stdout);
+}
+
 TEST_F(OnceRuns, WithoutOnceTheStampIsLeftAlone) {
   SetStamp(program_, {1991, 12, 16, 1, 2, 4});
   EXPECT_EQ(0, Run({"NOCOLOR", "NOPAUSE"}).Status);
