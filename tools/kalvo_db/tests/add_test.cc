@@ -185,6 +185,7 @@ const BadAddCase kBadAdds[] = {
     {"NoSuchWeekday", {"--weekday=8", "R", "12??", "Meeting"}, "KALVO.OWN", "--weekday must be 1 (Sunday) .. 7"},
     {"WeekdayTooWide", {"--weekday=2", "R", "12??", std::string(250, 'x')}, "KALVO.OWN",
      "a weekday line must fit on one line"},
+    {"OtherMonthOfEveryDayInMonthFile", {"S", "05??", "Spring"}, "KALVO.JAN", "belongs in KALVO.MAY or KALVO.OWN"},
     {"OtherMonthInMonthFile", {"S", "0512", "Spring"}, "KALVO.JAN",
      "the program reads KALVO.JAN only for days of January; a line of May belongs in KALVO.MAY or KALVO.OWN"},
 };

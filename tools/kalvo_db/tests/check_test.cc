@@ -50,6 +50,8 @@ const BadFileCase kBadFiles[] = {
     {"NoClosingLinesTwoEntries", "KALVO.OWN", CrLfLines({"!Own", "B03141950 Sister born", "B03151950 Twin born"}), 3,
      "line 3 \"B03151950 Twin born\" is never listed; line 2 \"B03141950 Sister born\" may not be listed either, "
      "when the other event file ends first"},
+    {"NoClosingLinesTwoEntriesNoHeader", "KALVO.OWN", CrLfLines({"B03141950 Sister born", "B03151950 Twin born"}), 2,
+     "line 1 \"B03141950 Sister born\" may not be listed either, when the other event file ends first"},
     {"OneClosingLine", "KALVO.OWN", CrLfLines({"B03131950 Cousin born", "B03141950 Sister born", "zzzzzzzzzz"}), 3,
      "line 2 \"B03141950 Sister born\" is not listed when this file is read alone or ends last"},
     {"BlankBesideDigit", "KALVO.OWN", CrLfLines({"B03 51950 Sister born"}) + kClosing, 1,
@@ -90,6 +92,8 @@ const BadFileCase kBadFiles[] = {
     {"LateHeaderOfEveryMonth", "KALVO.OWN", CrLfLines({"S0101     New year", "!0016     Listed"}) + kClosing, 2,
      "and lists it in whichever section is current on the days its columns 2-5 name"},
     {"LateHeaderOfNoDate", "KALVO.OWN", CrLfLines({"S0101     New year", "!  ??     Never"}) + kClosing, 2,
+     "the program reads it as an event line, and it matches no date"},
+    {"LateHeaderOfZerosForEveryDate", "KALVO.OWN", CrLfLines({"S0101     New year", "!  00     Never"}) + kClosing, 2,
      "the program reads it as an event line, and it matches no date"},
     {"LateHeaderOfTenCharacters", "KALVO.OWN", CrLfLines({"S0101     New year", "!0102     "}) + kClosing, 2,
      "and lists it in whichever section is current on the days its columns 2-5 name"},

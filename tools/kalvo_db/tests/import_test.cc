@@ -143,6 +143,8 @@ const ImportCase kImports[] = {
      {"B0107     A physicist,", "B0107    Cborn in Ulm"}},
     {"FiveDigitsAloneAreNoYear", "01/03\tFirst line,\n\t19591\n", "S", "KALVO.JAN",
      {"S0103     First line,", "S0103    C19591"}},
+    {"YearAloneIsTheText", "01/01\t1959\n", "S", "KALVO.JAN", {"S0101     1959"}},
+    {"SeptemberHasItsLeadingZero", "09/05\tA day of September\n", "S", "KALVO.SEP", {"S0905     A day of September"}},
     {"MonthWithoutADay", "01/\tNo day\n01/05\tFifth\n", "S", "KALVO.JAN", {"S0105     Fifth"}, 1},
     {"BornAsThePartOfAWord", "01/07\tBornholm ferry and stubborn mules\n", "auto", "KALVO.JAN",
      {"S0107     Bornholm ferry and stubborn mules"}},
