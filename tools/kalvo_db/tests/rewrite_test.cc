@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kalvo::testing::AttributeOf;
-using kalvo::testing::BaseEnvironment;
 using kalvo::testing::CrLfLines;
 using kalvo::testing::HeldDirectoryLock;
 using kalvo::testing::OwnerOf;
@@ -37,10 +36,7 @@ using testing::kClosing;
 constexpr unsigned kOtherUser = 65534;
 
 ProgramRun DbRun(const std::vector<std::string>& args) {
-  ProgramRun run;
-  run.Program = KALVO_DB_PATH;
-  run.Args = args;
-  run.Env = BaseEnvironment();
+  ProgramRun run = testing::ToolProcess(args);
   run.StderrToStdout = true;
   return run;
 }

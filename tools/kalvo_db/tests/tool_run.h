@@ -29,13 +29,19 @@ inline ToolRun RunTool(const std::vector<std::string>& args) {
   return run;
 }
 
-// Runs the built kalvo-db as a whole process (the words after "kalvo-db"), with the base environment.
-inline kalvo::testing::ProgramResult RunToolProcess(const std::vector<std::string>& args) {
+// A run of the built kalvo-db as a whole process (the words after "kalvo-db"), with the base
+// environment, for a test to adjust before it starts it.
+inline kalvo::testing::ProgramRun ToolProcess(const std::vector<std::string>& args) {
   kalvo::testing::ProgramRun run;
   run.Program = KALVO_DB_PATH;
   run.Args = args;
   run.Env = kalvo::testing::BaseEnvironment();
-  return kalvo::testing::RunWhole(run);
+  return run;
+}
+
+// Runs the built kalvo-db as a whole process, as ToolProcess sets it up.
+inline kalvo::testing::ProgramResult RunToolProcess(const std::vector<std::string>& args) {
+  return kalvo::testing::RunWhole(ToolProcess(args));
 }
 
 // The listing program's whole output for one day from the files in dir, without colours or pauses,

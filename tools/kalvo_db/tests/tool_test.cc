@@ -9,7 +9,6 @@
 namespace kalvo::db {
 namespace {
 
-using kalvo::testing::BaseEnvironment;
 using kalvo::testing::CrLfLines;
 using kalvo::testing::ProgramResult;
 using kalvo::testing::ProgramRun;
@@ -74,10 +73,7 @@ TEST(Tool, BadUsageIsStatusTwoWithNothingOnStandardOutput) {
 }
 
 TEST(Tool, AReportThatCannotBeWrittenIsStatusTwo) {
-  ProgramRun run;
-  run.Program = KALVO_DB_PATH;
-  run.Args = {"check", std::string(DATA_DIR) + "/KALVO.OWN"};
-  run.Env = BaseEnvironment();
+  ProgramRun run = testing::ToolProcess({"check", std::string(DATA_DIR) + "/KALVO.OWN"});
   run.StdoutPath = "/dev/full";
   EXPECT_EQ(2, RunWhole(run).Status);
 }

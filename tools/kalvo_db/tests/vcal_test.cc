@@ -130,10 +130,7 @@ TEST(ImportVcard, DryRunWritesNothing) {
 
 TEST(ImportVcard, WithoutIntoGoesToTheDirectoryTheProgramReads) {
   TempDir dir;
-  ProgramRun run;
-  run.Program = KALVO_DB_PATH;
-  run.Args = {"import", kFixtures + "/apple.vcf"};
-  run.Env = BaseEnvironment();
+  ProgramRun run = testing::ToolProcess({"import", kFixtures + "/apple.vcf"});
   run.Env["KALVO"] = dir.Path;
   ProgramResult result = RunWhole(run);
   EXPECT_EQ(0, result.Status) << result.Stdout;
@@ -303,10 +300,7 @@ std::multiset<std::string> YearlyDaysByPython(const std::string& ics_path, const
 
 TEST(Export, TheBundledDatabaseReadsBackWithEveryDatedEntryOnceOnItsDay) {
   TempDir dir;
-  ProgramRun run;
-  run.Program = KALVO_DB_PATH;
-  run.Args = {"export", "--ics", "-o", dir / "kalvo.ics"};
-  run.Env = BaseEnvironment();
+  ProgramRun run = testing::ToolProcess({"export", "--ics", "-o", dir / "kalvo.ics"});
   run.Env["KALVO"] = DATA_DIR;
   ProgramResult result = RunWhole(run);
   ASSERT_EQ(0, result.Status) << result.Stdout;
@@ -370,10 +364,7 @@ TEST(Export, WithoutKalvoReadsTheDirectoryTheProgramFallsBackOn) {
   TempDir dir;
   WriteFileBytes(dir / "data/kalvo/KALVO.OWN", CrLfLines({"!Mine", "R??01     Rent", "zzzzzzzzzz", "zzzzzzzzzz"}));
   kalvo::testing::MakeDirectory(dir / "elsewhere");
-  ProgramRun run;
-  run.Program = KALVO_DB_PATH;
-  run.Args = {"export", "--ics"};
-  run.Env = BaseEnvironment();
+  ProgramRun run = testing::ToolProcess({"export", "--ics"});
   run.Env["XDG_DATA_HOME"] = dir / "data";
   run.Cwd = dir / "elsewhere";  // no month file here: the program would not read it
   ProgramResult result = RunWhole(run);
