@@ -38,14 +38,15 @@ ConsoleKind ExamineConsole() {
   return kind;
 }
 
+// Off a terminal there is nothing to reset: the output is not looked at again.
 void NoteOutputStarted(std::string_view bytes) {
-  if (bytes.empty()) return;
+  if (g_terminal == 0 || bytes.empty()) return;
   if (g_coloured == 0 && bytes.find('\x1b') != std::string_view::npos) g_coloured = 1;
   g_at_line_start = 0;  // a write cut short by Ctrl-C may have left a line open
 }
 
 void NoteOutputDone(std::string_view bytes) {
-  if (!bytes.empty()) g_at_line_start = bytes.back() == '\n' ? 1 : 0;
+  if (g_terminal != 0 && !bytes.empty()) g_at_line_start = bytes.back() == '\n' ? 1 : 0;
 }
 
 void ResetTerminal() {
