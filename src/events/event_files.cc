@@ -5,6 +5,7 @@
 #include "events/header_cut.h"
 #include "events/month_scan.h"
 #include "events/shared_read.h"
+#include "system/directories.h"
 #include "system/fatal.h"
 
 namespace kalvo::events {
@@ -117,6 +118,14 @@ std::array<char, 9> MonthFileNameFor(int month) {
   name[7] = static_cast<char>(month_name[1] - 32);
   name[8] = static_cast<char>(month_name[2] - 32);
   return name;
+}
+
+bool HoldsMonthFile() {
+  for (int month = 1; month <= 12; ++month) {
+    std::array<char, 9> name = MonthFileNameFor(month);
+    if (system::PathExists(std::string(name.data(), name.size()))) return true;
+  }
+  return false;
 }
 
 MaybeUserError OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected, bool sharing_available) {

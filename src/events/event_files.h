@@ -35,6 +35,8 @@ struct EventsState {
 
 // The month file's name for a month 1..12: KALVO.JAN .. KALVO.DEC.
 std::array<char, 9> MonthFileNameFor(int month);
+// Whether the current directory holds a month file, which makes it a data directory.
+bool HoldsMonthFile();
 // Opens the month file and the personal file and reads their first lines. A month file that
 // cannot be opened is the user error MissingMonthFile, and nothing is written.
 MaybeUserError OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected, bool sharing_available);

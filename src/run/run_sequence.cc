@@ -33,13 +33,8 @@ MaybeUserError ApplyDirOption(RunState& run, int index) {
 // the run returns from it and the run-once marker is looked for there first.
 void EnterFallbackDataDir(RunState& run) {
   if (!run.DataDir.empty() || run.Options.DirGiven) return;
-  for (int month = 1; month <= 12; ++month) {
-    std::array<char, 9> name = events::MonthFileNameFor(month);
-    if (system::PathExists(std::string(name.data(), name.size()))) return;
-  }
-  std::string personal =
-      system::PersonalDataDirectory(system::GetEnvironment("XDG_DATA_HOME"), system::GetEnvironment("HOME"));
-  for (const std::string& dir : {personal, system::InstalledDatabaseDirectory()}) {
+  if (events::HoldsMonthFile()) return;
+  for (const std::string& dir : system::FallbackDataDirectories()) {
     if (!dir.empty() && system::IsDirectory(dir) && system::ChangeDirectory(dir) == 0) {
       run.DataDir = dir;
       return;

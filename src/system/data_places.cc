@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "system/environment.h"
+
 namespace kalvo::system {
 
 std::string PersonalDataDirectory(const std::optional<std::string>& xdg_data_home,
@@ -9,6 +11,10 @@ std::string PersonalDataDirectory(const std::optional<std::string>& xdg_data_hom
   if (xdg_data_home && !xdg_data_home->empty() && xdg_data_home->front() == '/') return *xdg_data_home + "/kalvo";
   if (home && !home->empty()) return *home + "/.local/share/kalvo";
   return {};
+}
+
+std::array<std::string, 2> FallbackDataDirectories() {
+  return {PersonalDataDirectory(GetEnvironment("XDG_DATA_HOME"), GetEnvironment("HOME")), InstalledDatabaseDirectory()};
 }
 
 std::string InstalledDatabaseFrom(std::string_view program_dir, std::string_view setting) {
