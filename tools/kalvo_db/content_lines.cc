@@ -121,6 +121,17 @@ bool ParseProperty(std::string_view line, Property& property) {
   return true;
 }
 
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text) {
+    bool blank = static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ';
+    if (blank && (line.empty() || line.back() == ' ')) continue;
+    line.push_back(blank ? ' ' : c);
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 std::string ParamOf(const Property& property, std::string_view name) {
   for (const auto& [key, value] : property.Params) {
     if (key == name) return value;

@@ -1,19 +1,12 @@
 #include "foreign_import.h"
 
+#include "command.h"
 #include "content_lines.h"
 #include "event_lines.h"
 #include "ical_import.h"
 #include "vcard_import.h"
 
 namespace kalvo::db {
-
-namespace {
-
-std::string Plural(int n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
-}  // namespace
 
 ImportFormat FormatOfContent(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);

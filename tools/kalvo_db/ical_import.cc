@@ -23,18 +23,6 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// A text as one line of an event file: line ends and TABs become blanks, the ends are trimmed.
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (char c : text) {
-    bool blank = static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ';
-    if (blank && (line.empty() || line.back() == ' ')) continue;
-    line.push_back(blank ? ' ' : c);
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
 std::string XProperty(icalcomponent* component, std::string_view name) {
   for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_X_PROPERTY); p != nullptr;
        p = icalcomponent_get_next_property(component, ICAL_X_PROPERTY)) {

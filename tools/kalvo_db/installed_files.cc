@@ -10,18 +10,13 @@
 
 #include "event_lines.h"
 #include "events/event_files.h"
+#include "system/directories.h"
 
 namespace kalvo::db {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool Exists(const fs::path& path) {
-  std::error_code ignored;
-  return fs::symlink_status(path, ignored).type() != fs::file_type::not_found &&
-         fs::symlink_status(path, ignored).type() != fs::file_type::none;
-}
 
 bool SameDirectory(const fs::path& a, const fs::path& b) {
   std::error_code ignored;
@@ -112,7 +107,7 @@ InitReport InitPersonalDirectory(const std::string& dir, const std::string& inst
   bool is_installed = SameDirectory(here, installed);
   for (int month = 1; month <= 12 && !is_installed; ++month) {
     fs::path name = here / MonthFileName(month);
-    if (Exists(name)) continue;  // a file of the user's own, or a link made before
+    if (system::PathExists(name)) continue;  // a file of the user's own, or a link made before
     fs::create_symlink(installed / MonthFileName(month), name, failed);
     if (failed) {
       report.Error = "cannot make " + name.string() + ": " + failed.message();
@@ -120,10 +115,10 @@ InitReport InitPersonalDirectory(const std::string& dir, const std::string& inst
     }
     report.Made.push_back(name.string() + ": a link to " + (installed / MonthFileName(month)).string());
   }
-  fs::path own = here / "KALVO.OWN";
-  if (!Exists(own)) {
+  fs::path own = here / events::kOwnFileName;
+  if (!system::PathExists(own)) {
     fs::path sample = installed / "KALVO.OWN.sample";
-    if (!fs::is_regular_file(sample, failed)) sample = installed / "KALVO.OWN";
+    if (!fs::is_regular_file(sample, failed)) sample = installed / events::kOwnFileName;
     fs::copy_file(sample, own, failed);
     if (failed) {
       report.Error = "cannot make " + own.string() + ": " + failed.message();
@@ -133,7 +128,7 @@ InitReport InitPersonalDirectory(const std::string& dir, const std::string& inst
     report.Made.push_back(own.string() + ": your own entries, copied from " + sample.string());
   }
   fs::path marker = here / "VUDORER2.EXE";
-  if (!Exists(marker)) {
+  if (!system::PathExists(marker)) {
     if (!MakeMarker(marker, report.Error)) return report;
     report.Made.push_back(marker.string() + ": the marker of ONCE, dated 2000-01-01");
   }

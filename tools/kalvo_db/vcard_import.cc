@@ -89,23 +89,6 @@ std::string Unescape(std::string_view text, bool version21) {
   return out;
 }
 
-// A text as one line of an event file: line ends and TABs become blanks, and the ends are trimmed.
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  }
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  std::size_t last = text.find_last_not_of(' ');
-  std::string trimmed = text.substr(first, last - first + 1);
-  std::string single;
-  for (char c : trimmed) {
-    if (c == ' ' && !single.empty() && single.back() == ' ') continue;
-    single.push_back(c);
-  }
-  return single;
-}
-
 // A property's value as UTF-8 bytes, its transfer encoding and character set undone; the reason
 // when that cannot be done, or "".
 std::string DecodedValue(const Property& property, std::string& value) {
