@@ -1,8 +1,6 @@
 // Whole runs of the program against typed expectations: one directory per case under tests/golden.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -16,13 +14,10 @@ namespace {
 
 std::vector<std::string> CaseNames() {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(GOLDEN_DIR);
-  if (dir == nullptr) return names;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+  std::error_code unreadable;  // an unreadable folder holds no cases
+  for (const auto& entry : std::filesystem::directory_iterator(GOLDEN_DIR, unreadable)) {
+    names.push_back(entry.path().filename());
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -1,7 +1,5 @@
 #include "calendar/program_file.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,7 +113,7 @@ TEST_P(OddCandidate, IsTakenOnlyWhenPlainAndOwned) {
   }
   if (name == "LinkToADevice") std::filesystem::create_symlink("/dev/null", candidate);
   if (name == "Fifo") {
-    ASSERT_EQ(0, ::mkfifo(candidate.c_str(), 0666));
+    ASSERT_EQ(0, kalvo::testing::MakeFifo(candidate));
   }
   ProgramFile found = places.Find();
   EXPECT_TRUE(found.Found);

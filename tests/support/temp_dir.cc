@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,8 @@ void MakeDirectory(const std::string& path, unsigned mode) {
   fs::create_directories(path);
   ::chmod(path.c_str(), mode);
 }
+
+int MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0 ? 0 : errno; }
 
 int OpenDescriptor(const std::string& path, bool for_writing) {
   return ::open(path.c_str(), for_writing ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY, 0644);

@@ -30,6 +30,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 // Makes a directory (and its parents) with the mode.
 void MakeDirectory(const std::string& path, unsigned mode = 0755);
+// Makes a FIFO, readable and writable by everyone; 0 or the errno.
+int MakeFifo(const std::string& path);
 // Opens any file (a device too) for reading or for writing; the descriptor, or -1.
 int OpenDescriptor(const std::string& path, bool for_writing);
 // Whether a path exists.
