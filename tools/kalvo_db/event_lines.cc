@@ -186,6 +186,8 @@ int DaysIn(int month) {
   return month >= 1 && month <= 12 ? kDays[static_cast<std::size_t>(month - 1)] : 0;
 }
 
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
 std::string_view BaseName(std::string_view path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);

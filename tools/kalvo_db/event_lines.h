@@ -71,6 +71,8 @@ enum class PairForm { Number, Wildcard, Bad };
 PairForm FormOf(char first, char second);
 // Days of a month 1..12, February with its 29th.
 int DaysIn(int month);
+// Whether a year of the Gregorian calendar has a 29 February.
+bool IsLeap(int year);
 // The month of a file named KALVO.JAN .. KALVO.DEC (the name without its directory), or 0.
 int MonthOfFileName(std::string_view path);
 // The name without its directory.

@@ -20,8 +20,6 @@ using Component = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
 constexpr int kFirstYear = 2000;
 constexpr const char* kWeekdayCodes[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 int DaysInMonthOf(int year, int month) { return month == 2 && !IsLeap(year) ? 28 : DaysIn(month); }
 
 // 0 Sunday .. 6 Saturday.

@@ -19,8 +19,6 @@ int Number(std::string_view digits) {
   return value;
 }
 
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 // Address books that keep a birthday without its year still write one: Apple's 1604 (named by
 // X-APPLE-OMIT-YEAR, and written without it by the phones that copy it) and 0000.
 bool IsStandInYear(std::string_view year, std::string_view omit_year) {
