@@ -101,10 +101,11 @@ struct LineWalk {
   int LeadNumber = 0;
 };
 
-// A '!' line after the first event line, and what the program makes of it.
+// A '!' line after the first event line, and what the program makes of it. A line shorter than the
+// key is matched like any other, on what the lines before it left in the buffer past its end.
 std::string LateHeaderMessage(const LineBuffer& line) {
   std::string_view month = Columns(line, 2, 2), day = Columns(line, 4, 2);
-  bool matches = line.Length >= 10 && DateProblem(line).empty() &&
+  bool matches = DateProblem(line).empty() &&
                  !(FormOf(month[0], month[1]) == PairForm::Wildcard && FormOf(day[0], day[1]) == PairForm::Wildcard);
   return std::string("a '!' line after the first event line is no header: the program reads it as an event line") +
          (matches ? ", and lists it in whichever section is current on the days its columns 2-5 name"

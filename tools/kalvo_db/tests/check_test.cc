@@ -97,8 +97,12 @@ const BadFileCase kBadFiles[] = {
      "the program reads it as an event line, and it matches no date"},
     {"LateHeaderOfTenCharacters", "KALVO.OWN", CrLfLines({"S0101     New year", "!0102     "}) + kClosing, 2,
      "and lists it in whichever section is current on the days its columns 2-5 name"},
+    {"LateHeaderShorterThanTheKey", "KALVO.OWN", CrLfLines({"S0101     New year", "!0102"}) + kClosing, 2,
+     "and lists it in whichever section is current on the days its columns 2-5 name"},
     {"CtrlZBeforeEnd", "KALVO.OWN", CrLfLines({"!Own", "S0101     New year"}) + kClosing + "\x1A" +
      CrLfLines({"S0102     Lost"}), 5, "a Ctrl-Z before the end of the file"},
+    {"CtrlZInsideALine", "KALVO.OWN", CrLfLines({"!Own", "S0101     New year", "zzzzzzzzzz"}) + "zzzzzzzzzz\x1A" +
+     CrLfLines({"S0102     Lost", "\xFC"}), 4, "a Ctrl-Z before the end of the file"},
     {"UnknownType", "KALVO.OWN", CrLfLines({"b03141950 Sister born"}) + kClosing, 1,
      "unknown type character \"b\": the program prints the line in whichever section is current (did you mean 'B'?)"},
     {"ShortLine", "KALVO.OWN", CrLfLines({"S0101     New year", "S0101"}) + kClosing, 2,
@@ -174,6 +178,8 @@ const CleanFileCase kCleanFiles[] = {
     {"OnlyHeadersAndClosingLines", CrLfLines({"!Own", "!Second title"}) + kClosing},
     {"OnlyHeaders", CrLfLines({"!Own"})},
     {"OnlyClosingLines", kClosing},
+    // The first and last of the bytes that may follow each kind of lead byte.
+    {"Utf8AtTheEdgesOfItsRanges", CrLfLines({"!Own", "S0101     \xC3\xBF \xE0\xA0\x80 \xED\x9F\xBF \xF4\x8F\xBF\xBF"}) + kClosing},
 };
 
 class CleanFile : public ::testing::TestWithParam<CleanFileCase> {};

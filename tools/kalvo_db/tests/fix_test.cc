@@ -146,6 +146,7 @@ TEST(Fix, AWriteThatFailsLeavesTheOriginalAndNoScratchFiles) {
   EXPECT_EQ(2, run.Status);
   EXPECT_NE(std::string::npos, run.Err.find("cannot write " + path + ": Is a directory; the file is as it was"))
       << run.Err;
+  EXPECT_EQ("", run.Out);  // no "changed" for a file that is not
   EXPECT_EQ(bytes, ReadFileBytes(path));
   int entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path)) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "support/file_owner.h"
 #include "support/installation.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -14,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using kalvo::testing::BaseEnvironment;
 using kalvo::testing::CopyTree;
+using kalvo::testing::HeldDirectoryLock;
 using kalvo::testing::ProgramResult;
 using kalvo::testing::ProgramRun;
 using kalvo::testing::ReadFileBytes;
@@ -33,13 +35,15 @@ struct InstalledTool {
     CopyTree(std::string(DATA_DIR) + "/KALVO.OWN", Data + "/KALVO.OWN");
   }
   // A run with HOME at Root/home and nothing else of the caller's; report and errors together.
-  ProgramResult Run(const std::vector<std::string>& args, const std::string& xdg_data_home = "") const {
+  ProgramResult Run(const std::vector<std::string>& args, const std::string& xdg_data_home = "",
+                    const std::string& lock_wait = "") const {
     ProgramRun run;
     run.Program = Tool;
     run.Args = args;
     run.Env = BaseEnvironment();
     run.Env["HOME"] = Home;
     if (!xdg_data_home.empty()) run.Env["XDG_DATA_HOME"] = xdg_data_home;
+    if (!lock_wait.empty()) run.Env["KALVO_DB_LOCK_WAIT"] = lock_wait;
     run.StderrToStdout = true;
     return RunWhole(run);
   }
@@ -103,6 +107,14 @@ TEST(InitCommand, WithoutAnInstalledDatabaseFails) {
   EXPECT_FALSE(fs::exists(installed.Personal));
 }
 
+// /proc/self is a directory in which not even root can make a link.
+TEST(InitCommand, ALinkThatCannotBeMadeFailsAndNamesIt) {
+  InstalledTool installed;
+  ProgramResult made = installed.Run({"init", "/proc/self"});
+  EXPECT_EQ(2, made.Status);
+  EXPECT_TRUE(Has(made, "cannot make /proc/self/KALVO.JAN: ")) << made.Stdout;
+}
+
 // A command that would write through a link into the installed database, and what it says.
 struct LinkCase {
   const char* Name;
@@ -155,6 +167,18 @@ TEST_P(LinkIntoTheDatabase, IsNeverWrittenThroughAndOwnCopyMakesItTheUsers) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, LinkIntoTheDatabase, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The copy of one's own is written under the lock of its own directory, not only of the database's.
+TEST(LinkIntoTheDatabase, OwnCopyWaitsForAnotherWriterInItsDirectory) {
+  InstalledTool installed;
+  ASSERT_EQ(0, installed.Run({"init"}).Status);
+  WriteFileBytes(installed.Data + "/KALVO.DEC", ReadFileBytes(installed.Data + "/KALVO.DEC") + "S12161999 late\r\n");
+  HeldDirectoryLock lock(installed.Personal);
+  ProgramResult done = installed.Run({"fix", "--own-copy", installed.Personal + "/KALVO.DEC"}, "", "1");
+  EXPECT_EQ(2, done.Status) << done.Stdout;
+  EXPECT_TRUE(Has(done, "gave up after 1 seconds waiting for another kalvo-db in " + installed.Personal))
+      << done.Stdout;
+}
 
 TEST(LinkIntoTheDatabaseDryRun, TellsWhatARealRunWouldDoAndChangesNothing) {
   InstalledTool installed;

@@ -284,23 +284,26 @@ TEST(OneWriter, GivesUpAfterAWhileWithTheFileUntouched) {
 
 // ---- The rewrite keeps what the file was, or refuses.
 
+// Also a file of another user in root's own group (0): only its owner differs from the rewriter's.
 TEST(Keeps, OwnerGroupModeAndExtendedAttributes) {
   if (!UnprivilegedUser()) GTEST_SKIP() << "a file of another owner takes root";
-  TempDir dir;
-  std::string file = dir / "KALVO.OWN";
-  WriteFileBytes(file, CrLfLines({"S0102     B", "S0101     A"}));
-  ASSERT_TRUE(SetOwner(file, kOtherUser, kOtherUser));
-  fs::permissions(file, fs::perms(0640));
-  bool attributes = SetAttribute(file, "user.kalvo", "kept");
-  ProgramResult result = RunDb({"fix", file});
-  ASSERT_EQ(0, result.Status) << result.Stdout;
-  for (const std::string& path : {file, file + ".bak"}) {
-    EXPECT_EQ(kOtherUser, OwnerOf(path).Uid) << path;
-    EXPECT_EQ(kOtherUser, OwnerOf(path).Gid) << path;
-    EXPECT_EQ(0640u, OwnerOf(path).Mode) << path;
-  }
-  if (attributes) {
-    EXPECT_EQ("kept", AttributeOf(file, "user.kalvo").value_or("none"));
+  for (unsigned group : {kOtherUser, 0u}) {
+    TempDir dir;
+    std::string file = dir / "KALVO.OWN";
+    WriteFileBytes(file, CrLfLines({"S0102     B", "S0101     A"}));
+    ASSERT_TRUE(SetOwner(file, kOtherUser, group));
+    fs::permissions(file, fs::perms(0640));
+    bool attributes = SetAttribute(file, "user.kalvo", "kept");
+    ProgramResult result = RunDb({"fix", file});
+    ASSERT_EQ(0, result.Status) << result.Stdout;
+    for (const std::string& path : {file, file + ".bak"}) {
+      EXPECT_EQ(kOtherUser, OwnerOf(path).Uid) << path;
+      EXPECT_EQ(group, OwnerOf(path).Gid) << path;
+      EXPECT_EQ(0640u, OwnerOf(path).Mode) << path;
+    }
+    if (attributes) {
+      EXPECT_EQ("kept", AttributeOf(file, "user.kalvo").value_or("none"));
+    }
   }
 }
 
