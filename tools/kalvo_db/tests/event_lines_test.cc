@@ -86,6 +86,13 @@ TEST(FormatEntry, CutsAnUnbrokenUtf8TextBetweenCharacters) {
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ(10u + 243u, lines[0].size());
   EXPECT_EQ("B0101    C\xF0\x9F\x8E\x82z", lines[1]);
+
+  // A text that starts with a blank has no blank to cut at either.
+  std::string led = " " + std::string(243, 'a') + "\xC3\x84" + "z";
+  lines = FormatEntry(NewEntry{'B', "0101", "    ", {led}});
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("B0101      " + std::string(243, 'a'), lines[0]);
+  EXPECT_EQ("B0101    C\xC3\x84z", lines[1]);
 }
 
 }  // namespace

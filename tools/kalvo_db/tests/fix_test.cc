@@ -214,10 +214,12 @@ class FromEncoding : public ::testing::TestWithParam<EncodingCase> {};
 TEST_P(FromEncoding, ConvertsTheTextsToUtf8AndKeepsTheKeys) {
   TempDir dir;
   std::string path = dir / "KALVO.OWN";
-  WriteFileBytes(path, CrLfLines({"!Own " + GetParam().Text, "S01011950 " + GetParam().Text, "S0102     plain"}) + kClosing);
+  WriteFileBytes(path, CrLfLines({"!Own " + GetParam().Text, "!Plain", "S01011950 " + GetParam().Text, "S0102     plain"}) +
+                           kClosing);
   testing::ToolRun run = RunTool({"fix", "--from-encoding", GetParam().Encoding, path});
   EXPECT_EQ(0, run.Status) << run.Err;
-  EXPECT_EQ(CrLfLines({"!Own " + GetParam().Converted, "S01011950 " + GetParam().Converted, "S0102     plain"}) +
+  EXPECT_EQ(CrLfLines({"!Own " + GetParam().Converted, "!Plain", "S01011950 " + GetParam().Converted,
+                       "S0102     plain"}) +
                 kClosing,
             ReadFileBytes(path));
   EXPECT_NE(std::string::npos, run.Out.find("2 lines converted from " + std::string(GetParam().Encoding) + " to UTF-8"))
