@@ -458,6 +458,27 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// Every file is closed once done with: one run takes more files than it may hold open at once.
+TEST(OneRun, ClosesEveryFileItIsDoneWith) {
+  if (!PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit";
+  TempDir dir;
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) {
+    files.push_back(dir / ("own" + std::to_string(i)));
+    WriteFileBytes(files.back(), "S0102     B\nS0101     A" + std::to_string(i) + "\n");
+  }
+  for (std::vector<std::string> command : {std::vector<std::string>{"export", "--ics"}, {"fix"}}) {
+    ProgramRun run = DbRun({});
+    run.Program = "/usr/bin/prlimit";
+    run.Args = {"--nofile=24", KALVO_DB_PATH};
+    run.Args.insert(run.Args.end(), command.begin(), command.end());
+    run.Args.insert(run.Args.end(), files.begin(), files.end());
+    ProgramResult result = RunWhole(run);
+    EXPECT_EQ(0, result.Status) << command[0] << ": " << result.Stdout;
+  }
+  EXPECT_EQ(CrLfLines({"S0101     A39", "S0102     B"}) + kClosing, ReadFileBytes(files.back()));
+}
+
 TEST(Memory, RunningOutIsAMessageAndStatusTwo) {
   if (kSanitized || !PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   TempDir dir;
