@@ -479,6 +479,23 @@ TEST(OneRun, ClosesEveryFileItIsDoneWith) {
   EXPECT_EQ(CrLfLines({"S0101     A39", "S0102     B"}) + kClosing, ReadFileBytes(files.back()));
 }
 
+// A report many times the limit is written on the way, not held: 400,000 findings, 67 MB of them.
+TEST(Memory, ALongCheckReportFitsInTheLimit) {
+  if (kSanitized || !PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  TempDir dir;
+  std::string file = dir / "KALVO.OWN";
+  std::string bytes;
+  for (int i = 0; i < 400'000; ++i) bytes += "R1?05     Call her\r\n";
+  WriteFileBytes(file, bytes);
+  ProgramRun run = DbRun({});
+  run.Program = "/usr/bin/prlimit";
+  run.Args = {"--as=" + std::to_string(60'000'000), KALVO_DB_PATH, "check", file};
+  run.StdoutPath = "/dev/null";
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(1, result.Status);
+  EXPECT_EQ(0, result.TermSignal);
+}
+
 TEST(Memory, RunningOutIsAMessageAndStatusTwo) {
   if (kSanitized || !PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
   TempDir dir;
