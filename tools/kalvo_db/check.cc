@@ -492,11 +492,7 @@ int ReadAsProgram(const std::string& path, std::vector<LineBuffer>& lines) {
 }
 
 int ReadSome(ByteSource& source, char* buffer, std::size_t size, std::size_t& got) {
-  if (source.Fd >= 0) return system::ReadFile(source.Fd, buffer, size, got);
-  got = std::min(size, source.Memory.size() - source.At);
-  std::memcpy(buffer, source.Memory.data() + source.At, got);
-  source.At += got;
-  return 0;
+  return system::ReadFile(source.Fd, buffer, size, got);
 }
 
 int CheckStream(std::string_view path, ByteSource& source, bool through_program,
@@ -504,11 +500,8 @@ int CheckStream(std::string_view path, ByteSource& source, bool through_program,
   int error = 0;
   FileSurvey survey = Survey(source, error);
   if (error != 0) return error;
-  if (source.Fd >= 0) {
-    std::int64_t start = 0;
-    if (int rewound = system::SeekFile(source.Fd, 0, system::SeekOrigin::Start, start); rewound != 0) return rewound;
-  }
-  source.At = 0;
+  std::int64_t start = 0;
+  if (int rewound = system::SeekFile(source.Fd, 0, system::SeekOrigin::Start, start); rewound != 0) return rewound;
   // With LF line ends the program's one long line says nothing useful; the lines an editor shows
   // are what the file will hold once its line ends are mended.
   bool program_lines = through_program && survey.LoneLf == 0;
@@ -555,14 +548,6 @@ int CheckStream(std::string_view path, ByteSource& source, bool through_program,
     if (failed != 0 || closed != 0) return failed != 0 ? failed : closed;
   }
   return reader.Error;
-}
-
-std::vector<Finding> CheckEventFile(std::string_view path, std::string_view bytes) {
-  std::vector<Finding> findings;
-  ByteSource source;
-  source.Memory = bytes;
-  CheckStream(path, source, false, [&](const Finding& finding) { findings.push_back(finding); });
-  return findings;
 }
 
 }  // namespace kalvo::db

@@ -21,11 +21,9 @@ bool FitsStreamName(std::string_view path);
 // Reads a file through the program's own text layer: 0 and its lines, each buffer holding past its
 // length what the lines before it left there, as the program's line buffer does; or the error number.
 int ReadAsProgram(const std::string& path, std::vector<events::LineBuffer>& lines);
-// Where a check reads a file's bytes: an open file (read twice), or bytes in memory.
+// Where a check reads a file's bytes: an open file, read twice.
 struct ByteSource {
   int Fd = -1;
-  std::string_view Memory;
-  std::size_t At = 0;
 };
 // Reads the next piece; got is 0 at the end. 0 or the errno.
 int ReadSome(ByteSource& source, char* buffer, std::size_t size, std::size_t& got);
@@ -35,7 +33,5 @@ int ReadSome(ByteSource& source, char* buffer, std::size_t size, std::size_t& go
 // path. 0 or the error number of a read.
 int CheckStream(std::string_view path, ByteSource& source, bool through_program,
                 const std::function<void(const Finding&)>& report);
-// The findings for a file's bytes, the lines taken from them by the program's rules.
-std::vector<Finding> CheckEventFile(std::string_view path, std::string_view bytes);
 
 }  // namespace kalvo::db
