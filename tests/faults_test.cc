@@ -79,6 +79,9 @@ std::pair<unsigned long, unsigned long> SymbolOf(const std::string& program, con
 
 TEST_P(FaultsOfEachBuild, FailedReadReportsTheErrorAndTheActiveCalls) {
   CopyTree(GetParam().Program, dir_ / "bin/VUDORER2.EXE");
+  // The shipped build reads the real clock, so every month's file is there whatever today is.
+  for (const char* month : {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV"})
+    WriteFileBytes(dir_ / (std::string("data/KALVO.") + month), CrLfLines({"zzzzzzzzzz", "zzzzzzzzzz"}));
   run_.Args = {"WAIT", "NOCOLOR"};
   run_.StdinPath = dir_.Path;  // reading a directory fails with EISDIR
   ProgramResult result = RunWhole(run_);
