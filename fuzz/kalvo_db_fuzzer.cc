@@ -40,7 +40,7 @@ std::string ReadBytes(const fs::path& path) {
 
 ToolOutput Run(const std::vector<std::string>& args, int& status) {
   ToolOutput output;
-  status = kalvo::db::RunKalvoDb(args, output);
+  status = static_cast<int>(kalvo::db::RunKalvoDb(args, output));
   // Printable leaves valid UTF-8 without control characters as it is; a report's lines end in LF.
   for (const std::string* text : {&output.Out, &output.Err}) {
     std::string stripped = *text;

@@ -159,7 +159,7 @@ void ReportAdded(const LoadedFile& file, const std::vector<std::string>& lines, 
   output.Out += path + ": the old file is " + path + ".bak\n";
 }
 
-int RunAdd(const Arguments& args, ToolOutput& output) {
+ToolStatus RunAdd(const Arguments& args, ToolOutput& output) {
   if (args.Operands.size() < 4) return UsageError(output, "add", "add needs FILE TYPE MMDD and a TEXT");
   const std::string& path = args.Operands[0];
   NewEntry entry;
@@ -167,7 +167,7 @@ int RunAdd(const Arguments& args, ToolOutput& output) {
   if (problem.empty()) problem = MonthFileProblem(path, entry);
   if (!problem.empty()) return UsageError(output, "add", problem);
 
-  int status = 0;
+  ToolStatus status = ToolStatus::Clean;
   LoadedFile file;
   if (!LoadForRewrite(path, true, false, file, output, status)) return status;
   std::vector<std::string> lines = FormatEntry(entry);

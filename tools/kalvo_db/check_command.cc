@@ -31,7 +31,7 @@ struct CheckTally {
 
 // Checks one file and writes its findings as they come: a large file is never held whole, nor
 // are its findings. Then the scratch files beside it that an interrupted rewrite left.
-void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally, int& status) {
+void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally, ToolStatus& status) {
   int fd = -1;
   int found = 0;
   int error = OpenForReading(path, fd);
@@ -63,9 +63,9 @@ void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally
   }
 }
 
-int RunCheck(const Arguments& args, ToolOutput& output) {
+ToolStatus RunCheck(const Arguments& args, ToolOutput& output) {
   if (args.Operands.empty()) return UsageError(output, "check", "check needs at least one FILE");
-  int status = 0;
+  ToolStatus status = ToolStatus::Clean;
   CheckTally tally;
   for (const std::string& path : args.Operands) CheckOneFile(path, output, tally, status);
   int checked = static_cast<int>(args.Operands.size()) - tally.Unreadable;

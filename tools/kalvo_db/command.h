@@ -1,11 +1,9 @@
 #pragma once
-// What every kalvo-db command is made of, and the words its reports share.
-#include <string>
+// What every kalvo-db command is made of.
 #include <string_view>
-#include <vector>
 
 #include "arguments.h"
-#include "tool.h"
+#include "tool_output.h"
 
 namespace kalvo::db {
 
@@ -14,18 +12,7 @@ struct Command {
   std::string_view Name;
   std::string_view Help;
   ArgumentRules Rules;
-  int (*Run)(const Arguments& args, ToolOutput& output);
+  ToolStatus (*Run)(const Arguments& args, ToolOutput& output);
 };
-
-// The worse of a status so far and another.
-int Worst(int status, ToolStatus other);
-// Tells a usage error and how to get help (for the tool when command is empty); status 2.
-int UsageError(ToolOutput& output, std::string_view command, const std::string& message);
-// Tells that a file cannot be read, with the errno's text.
-void TellCannotRead(ToolOutput& output, const std::string& path, int error);
-// "1 file", "2 files".
-std::string Plural(int n, std::string_view one, std::string_view many);
-// "a", "a and b", "a, b and c".
-std::string Joined(const std::vector<std::string>& parts);
 
 }  // namespace kalvo::db

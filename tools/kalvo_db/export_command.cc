@@ -36,7 +36,7 @@ constexpr OptionRule kExportOptions[] = {
     {"--output", "-o", "-o needs a file name"},
 };
 
-int Failed(ToolOutput& output, const std::string& message) { return UsageError(output, "export", message); }
+ToolStatus Failed(ToolOutput& output, const std::string& message) { return UsageError(output, "export", message); }
 
 // The event files of a data directory that are there, month files first.
 std::vector<std::string> FilesOf(const std::string& dir) {
@@ -51,7 +51,7 @@ std::vector<std::string> FilesOf(const std::string& dir) {
   return files;
 }
 
-int RunExport(const Arguments& args, ToolOutput& output) {
+ToolStatus RunExport(const Arguments& args, ToolOutput& output) {
   std::vector<std::string> files = args.Operands;
   std::string out = args.Value("--output", "");
   bool ics = args.Has("--ics");
@@ -66,7 +66,7 @@ int RunExport(const Arguments& args, ToolOutput& output) {
     ExportSource source{path, ""};
     if (int error = ReadWholeFile(path, source.Bytes); error != 0) {
       output.Err += "kalvo-db: cannot read " + path + ": " + ErrorText(error) + "; nothing is exported\n";
-      return static_cast<int>(ToolStatus::Failed);
+      return ToolStatus::Failed;
     }
     sources.push_back(std::move(source));
   }
@@ -85,7 +85,7 @@ int RunExport(const Arguments& args, ToolOutput& output) {
   if (out.empty() || out == "-") {
     output.Out += calendar.Text;
     output.Err += report;  // standard output holds the calendar
-    return static_cast<int>(ToolStatus::Clean);
+    return ToolStatus::Clean;
   }
   // Written as the rewriting commands write: never half, never through another user's link.
   HeldFile held;
@@ -95,11 +95,11 @@ int RunExport(const Arguments& args, ToolOutput& output) {
   if (!TakeForRewrite(out, take, held, err, notes) || !ReplaceHeld(held, calendar.Text, false, err)) {
     output.Err += err;
     if (!err.empty() && err.back() != '\n') output.Err += "\n";
-    return static_cast<int>(ToolStatus::Failed);
+    return ToolStatus::Failed;
   }
   output.Out += notes;
   output.Out += report;
-  return static_cast<int>(ToolStatus::Clean);
+  return ToolStatus::Clean;
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "tool_output.h"
+
 namespace kalvo::db {
 
 namespace {
@@ -421,7 +423,5 @@ int WriteAll(int fd, std::string_view text) {
 }
 
 void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
-
-std::string ErrorText(int error) { return std::strerror(error); }
 
 }  // namespace kalvo::db

@@ -61,7 +61,5 @@ bool IsScratchName(std::string_view name);
 int WriteAll(int fd, std::string_view text);
 // Lets a write to a closed pipe fail with EPIPE instead of ending the process.
 void IgnoreBrokenPipe();
-// The text of an errno.
-std::string ErrorText(int error);
 
 }  // namespace kalvo::db

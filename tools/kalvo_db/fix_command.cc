@@ -48,7 +48,7 @@ struct FixRequest {
 
 // Puts one file in canonical form, its texts converted to UTF-8 as asked, or tells what that would
 // change; the report names the file itself, the end of the user's link.
-void FixOneFile(const std::string& given, const FixRequest& request, ToolOutput& output, int& status) {
+void FixOneFile(const std::string& given, const FixRequest& request, ToolOutput& output, ToolStatus& status) {
   bool dry_run = request.DryRun;
   const std::string& encoding = request.Encoding;
   LoadedFile file;
@@ -92,13 +92,13 @@ void FixOneFile(const std::string& given, const FixRequest& request, ToolOutput&
   }
 }
 
-int RunFix(const Arguments& args, ToolOutput& output) {
+ToolStatus RunFix(const Arguments& args, ToolOutput& output) {
   if (args.Operands.empty()) return UsageError(output, "fix", "fix needs at least one FILE");
   std::string encoding = args.Value("--from-encoding", "");
   if (args.Has("--from-encoding") && !IsKnownEncoding(encoding)) {
     return UsageError(output, "fix", "--from-encoding must be CP437, CP1252 or LATIN1, not \"" + encoding + "\"");
   }
-  int status = 0;
+  ToolStatus status = ToolStatus::Clean;
   FixRequest request{args.Has("--dry-run"), args.Has(kOwnCopyOption), encoding};
   for (const std::string& path : args.Operands) FixOneFile(path, request, output, status);
   return status;

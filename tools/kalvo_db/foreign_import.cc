@@ -1,6 +1,5 @@
 #include "foreign_import.h"
 
-#include "command.h"
 #include "content_lines.h"
 #include "event_lines.h"
 #include "ical_import.h"
@@ -18,14 +17,14 @@ ImportFormat FormatOfContent(std::string_view bytes) {
   return ImportFormat::Calendar;
 }
 
-int ReadForeignFile(const std::string& path, std::string_view bytes, ImportFormat format,
+ToolStatus ReadForeignFile(const std::string& path, std::string_view bytes, ImportFormat format,
                     std::vector<std::vector<std::string>>& entries, ToolOutput& output) {
   bool cards = format == ImportFormat::VCard;
   ForeignRead read = cards ? ReadVCards(bytes) : ReadICalendar(bytes);
   if (read.RefusedLine != 0) {
     output.Err += path + ":" + std::to_string(read.RefusedLine) + ": error: " + read.Refused +
                   "; nothing of this file is imported\n";
-    return static_cast<int>(ToolStatus::Failed);
+    return ToolStatus::Failed;
   }
   std::vector<ImportedEntry> kept;
   for (ImportedEntry& entry : read.Entries) {
@@ -46,7 +45,7 @@ int ReadForeignFile(const std::string& path, std::string_view bytes, ImportForma
                 Plural(static_cast<int>(read.Entries.size()), "entry", "entries") + " to import; " +
                 Plural(static_cast<int>(read.Left.size()), cards ? "date" : "event", cards ? "dates" : "events") +
                 " left out\n";
-  return read.Left.empty() ? static_cast<int>(ToolStatus::Clean) : static_cast<int>(ToolStatus::Findings);
+  return read.Left.empty() ? ToolStatus::Clean : ToolStatus::Findings;
 }
 
 }  // namespace kalvo::db

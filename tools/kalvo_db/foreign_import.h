@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tool.h"
+#include "tool_output.h"
 
 namespace kalvo::db {
 
@@ -14,9 +14,9 @@ enum class ImportFormat { Calendar, VCard, ICalendar };
 // else is read as a calendar file of the BSD program.
 ImportFormat FormatOfContent(std::string_view bytes);
 // Reads an address book (VCard) or a calendar app's file (ICalendar) and tells in output what it
-// read and what it left out; adds the lines of each entry; the status (2: the file is refused and
-// nothing of it is imported, 1: something left out).
-int ReadForeignFile(const std::string& path, std::string_view bytes, ImportFormat format,
+// read and what it left out; adds the lines of each entry; Failed: the file is refused and nothing
+// of it is imported, Findings: something left out.
+ToolStatus ReadForeignFile(const std::string& path, std::string_view bytes, ImportFormat format,
                     std::vector<std::vector<std::string>>& entries, ToolOutput& output);
 
 }  // namespace kalvo::db

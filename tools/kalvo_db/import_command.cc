@@ -83,7 +83,7 @@ std::vector<std::string> LinesOf(const CalendarEntry& source, const std::string&
 
 // Reads one calendar file's entries into the month files of into and tells what was read and skipped.
 void ReadCalendarFile(const std::string& path, std::string_view bytes, const std::string& type,
-                      const std::string& into, EntriesByFile& by_file, ToolOutput& output, int& status) {
+                      const std::string& into, EntriesByFile& by_file, ToolOutput& output, ToolStatus& status) {
   CalendarRead read = ReadCalendarText(bytes);
   for (const UnreadLine& unread : read.Unread) {
     output.Out += path + ":" + std::to_string(unread.Line) + ": warning: cannot read this line (" + unread.Reason +
@@ -127,7 +127,7 @@ std::set<std::string, std::less<>> EntriesInMonthFiles(const std::string& dir,
 // year, flag and text are, whatever its type; for the personal file (with dir) also when the month
 // file of its month holds it; and an entry read twice is added once.
 void MergeInto(const std::string& path, const std::string& dir, const std::vector<std::vector<std::string>>& entries,
-               bool dry_run, bool own_copy, ToolOutput& output, int& status) {
+               bool dry_run, bool own_copy, ToolOutput& output, ToolStatus& status) {
   LoadedFile file;
   if (!LoadForRewrite(path, true, dry_run, file, output, status)) return;
   // A sorted list of views, not a tree of copies: the file is held once.
@@ -171,7 +171,7 @@ void MergeInto(const std::string& path, const std::string& dir, const std::vecto
   output.Out += real + ": " + report + "\n";
 }
 
-int RunImport(const Arguments& args, ToolOutput& output) {
+ToolStatus RunImport(const Arguments& args, ToolOutput& output) {
   std::string into = args.Value("--into", ""), type = args.Value("--type", "auto");
   if (args.Operands.empty()) return UsageError(output, "import", "import needs at least one FILE");
   if (type != "S" && type != "B" && type != "R" && type != "auto" && type != "vcard" && type != "ics") {
@@ -181,7 +181,7 @@ int RunImport(const Arguments& args, ToolOutput& output) {
   std::string dir = into.empty() ? DataDirectoryToRead() : into;
   if (!system::IsDirectory(dir)) return UsageError(output, "import", dir + " is no directory");
   std::string own = dir + "/" + std::string(events::kOwnFileName);
-  int status = 0;
+  ToolStatus status = ToolStatus::Clean;
   EntriesByFile by_file;
   for (const std::string& path : args.Operands) {
     std::string bytes;
@@ -194,7 +194,7 @@ int RunImport(const Arguments& args, ToolOutput& output) {
                           : type == "ics" ? ImportFormat::ICalendar
                                           : FormatOfContent(bytes);
     if (format != ImportFormat::Calendar) {
-      status = std::max(status, ReadForeignFile(path, bytes, format, by_file[own], output));
+      status = Worst(status, ReadForeignFile(path, bytes, format, by_file[own], output));
     } else if (into.empty()) {
       return UsageError(output, "import", "import needs --into DIR for a calendar file");
     } else {

@@ -28,7 +28,7 @@ std::string StartupLine(const std::string& dir, const std::string& default_dir) 
   return "[ -t 1 ] && KALVO='" + quoted + "' kalvo ONCE NOPAUSE";
 }
 
-int RunInit(const Arguments& args, ToolOutput& output) {
+ToolStatus RunInit(const Arguments& args, ToolOutput& output) {
   if (args.Operands.size() > 1) return UsageError(output, "init", "init takes one DIR at most");
   std::string default_dir =
       system::PersonalDataDirectory(system::GetEnvironment("XDG_DATA_HOME"), system::GetEnvironment("HOME"));
@@ -39,12 +39,12 @@ int RunInit(const Arguments& args, ToolOutput& output) {
   for (const std::string& made : report.Made) output.Out += made + "\n";
   if (!report.Error.empty()) {
     output.Err += "kalvo-db: " + report.Error + "\n";
-    return static_cast<int>(ToolStatus::Failed);
+    return ToolStatus::Failed;
   }
   if (report.Made.empty()) output.Out += dir + ": nothing to do, it holds all it needs already\n";
   output.Out += "For the listing once a day in interactive shells, add this line to ~/.bashrc:\n";
   output.Out += StartupLine(dir, default_dir) + "\n";
-  return static_cast<int>(ToolStatus::Clean);
+  return ToolStatus::Clean;
 }
 
 }  // namespace

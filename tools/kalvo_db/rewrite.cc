@@ -1,7 +1,6 @@
 #include "rewrite.h"
 
 #include "calendar/run_date.h"
-#include "command.h"
 #include "events/event_format.h"
 #include "installed_files.h"
 #include "system/data_places.h"
@@ -15,7 +14,7 @@ std::string HeaderFor(const std::string& path) {
   return "!Events";
 }
 
-bool GuardInstalled(LoadedFile& file, bool own_copy, bool dry_run, ToolOutput& output, int& status) {
+bool GuardInstalled(LoadedFile& file, bool own_copy, bool dry_run, ToolOutput& output, ToolStatus& status) {
   const std::string& path = file.Held.Given;
   InstalledCheck check = ExamineForInstalled(path, system::InstalledDatabaseDirectory());
   if (check.Role == InstalledRole::Replaced) {
@@ -47,7 +46,7 @@ bool GuardInstalled(LoadedFile& file, bool own_copy, bool dry_run, ToolOutput& o
 }
 
 bool LoadForRewrite(const std::string& path, bool create, bool dry_run, LoadedFile& file, ToolOutput& output,
-                    int& status) {
+                    ToolStatus& status) {
   TakeOptions options;
   options.Create = create;
   options.RemoveStale = !dry_run;
@@ -85,7 +84,7 @@ bool LoadForRewrite(const std::string& path, bool create, bool dry_run, LoadedFi
   return true;
 }
 
-bool Store(LoadedFile& file, const std::string& bytes, ToolOutput& output, int& status) {
+bool Store(LoadedFile& file, const std::string& bytes, ToolOutput& output, ToolStatus& status) {
   // A link that GuardInstalled has just made a file of the user's own is written as that file.
   if (!FollowOwnCopy(file.Held, output.Err) || !ReplaceHeld(file.Held, bytes, true, output.Err)) {
     status = Worst(status, ToolStatus::Failed);

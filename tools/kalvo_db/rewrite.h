@@ -7,7 +7,7 @@
 
 #include "event_lines.h"
 #include "file_store.h"
-#include "tool.h"
+#include "tool_output.h"
 
 namespace kalvo::db {
 
@@ -28,9 +28,9 @@ std::string HeaderFor(const std::string& path);
 // header line; a dry run removes no stale scratch files); false after an error has been told and
 // status raised.
 bool LoadForRewrite(const std::string& path, bool create, bool dry_run, LoadedFile& file, ToolOutput& output,
-                    int& status);
+                    ToolStatus& status);
 // Writes a file's new bytes, keeping the old ones as FILE.bak; false after an error has been told.
-bool Store(LoadedFile& file, const std::string& bytes, ToolOutput& output, int& status);
+bool Store(LoadedFile& file, const std::string& bytes, ToolOutput& output, ToolStatus& status);
 // The option of every rewriting command that turns a link into the installed database into a
 // file of the user's own before the rewrite.
 inline constexpr std::string_view kOwnCopyOption = "--own-copy";
@@ -41,7 +41,7 @@ inline constexpr std::string_view kOwnCopyOption = "--own-copy";
 // False after a refusal or a failure has been told and status raised.
 // The name examined is the one given, the link itself; after the guard the report names the file
 // that is (or on a dry run would be) written.
-bool GuardInstalled(LoadedFile& file, bool own_copy, bool dry_run, ToolOutput& output, int& status);
+bool GuardInstalled(LoadedFile& file, bool own_copy, bool dry_run, ToolOutput& output, ToolStatus& status);
 // What a rewrite into canonical form changes, in words.
 std::vector<std::string> ChangesOf(const LoadedFile& file);
 

@@ -48,33 +48,33 @@ const Command* const kCommands[] = {&kCheckCommand, &kFixCommand,    &kAddComman
                                     &kImportCommand, &kExportCommand, &kInitCommand};
 
 // Reads the command's words by its rules, then answers --help or runs it.
-int RunCommand(const Command& command, const std::vector<std::string>& words, ToolOutput& output) {
+ToolStatus RunCommand(const Command& command, const std::vector<std::string>& words, ToolOutput& output) {
   Arguments args;
   if (std::string error = ReadArguments(words, command.Rules, args); !error.empty()) {
     return UsageError(output, command.Name, error);
   }
   if (args.Help) {
     output.Out += command.Help;
-    return static_cast<int>(ToolStatus::Clean);
+    return ToolStatus::Clean;
   }
   return command.Run(args, output);
 }
 
 }  // namespace
 
-int RunKalvoDb(const std::vector<std::string>& args, ToolOutput& output) {
+ToolStatus RunKalvoDb(const std::vector<std::string>& args, ToolOutput& output) {
   if (args.empty()) {
     output.Err += kToolHelp;
-    return static_cast<int>(ToolStatus::Failed);
+    return ToolStatus::Failed;
   }
   const std::string& name = args.front();
   if (name == "--help" || name == "-h" || name == "help") {
     output.Out += kToolHelp;
-    return static_cast<int>(ToolStatus::Clean);
+    return ToolStatus::Clean;
   }
   if (name == "--version") {
     output.Out += kVersionText;
-    return static_cast<int>(ToolStatus::Clean);
+    return ToolStatus::Clean;
   }
   for (const Command* command : kCommands) {
     if (name == command->Name) return RunCommand(*command, {args.begin() + 1, args.end()}, output);
@@ -82,17 +82,11 @@ int RunKalvoDb(const std::vector<std::string>& args, ToolOutput& output) {
   return UsageError(output, "", "unknown command '" + name + "'");
 }
 
-void Spill(ToolOutput& output) {
-  if (output.SpillFd < 0 || output.Out.size() < 65536) return;
-  if (int error = WriteAll(output.SpillFd, output.Out); error != 0 && output.SpillError == 0) output.SpillError = error;
-  output.Out.clear();
-}
-
 int KalvoDbMain(const std::vector<std::string>& args) {
   IgnoreBrokenPipe();
   ToolOutput output;
   output.SpillFd = 1;
-  int status = 0;
+  ToolStatus status = ToolStatus::Clean;
   try {
     status = RunKalvoDb(args, output);
   } catch (const std::bad_alloc&) {
@@ -106,7 +100,7 @@ int KalvoDbMain(const std::vector<std::string>& args) {
   // A report that cannot be written is a failed run, even when every file came out right.
   if (WriteAll(1, output.Out) != 0 || output.SpillError != 0) status = Worst(status, ToolStatus::Failed);
   WriteAll(2, output.Err);
-  return status;
+  return static_cast<int>(status);  // the process's exit status
 }
 
 }  // namespace kalvo::db

@@ -23,7 +23,7 @@ struct ToolRun {
 inline ToolRun RunTool(const std::vector<std::string>& args) {
   ToolOutput output;
   ToolRun run;
-  run.Status = RunKalvoDb(args, output);
+  run.Status = static_cast<int>(RunKalvoDb(args, output));
   run.Out = output.Out;
   run.Err = output.Err;
   return run;

@@ -1,22 +1,32 @@
-#include "command.h"
+#include "tool_output.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "file_store.h"
+#include "system/files.h"
 
 namespace kalvo::db {
 
-int Worst(int status, ToolStatus other) { return std::max(status, static_cast<int>(other)); }
+void Spill(ToolOutput& output) {
+  if (output.SpillFd < 0 || output.Out.size() < 65536) return;
+  int error = system::WriteFile(output.SpillFd, output.Out.data(), output.Out.size());  // never empty here
+  if (error != 0 && output.SpillError == 0) output.SpillError = error;
+  output.Out.clear();
+}
 
-int UsageError(ToolOutput& output, std::string_view command, const std::string& message) {
+ToolStatus Worst(ToolStatus status, ToolStatus other) { return std::max(status, other); }
+
+ToolStatus UsageError(ToolOutput& output, std::string_view command, const std::string& message) {
   output.Err += "kalvo-db: " + message + "\n";
   output.Err += "Try 'kalvo-db " + std::string(command) + (command.empty() ? "" : " ") + "--help'.\n";
-  return static_cast<int>(ToolStatus::Failed);
+  return ToolStatus::Failed;
 }
 
 void TellCannotRead(ToolOutput& output, const std::string& path, int error) {
   output.Err += "kalvo-db: cannot read " + path + ": " + ErrorText(error) + "\n";
 }
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 std::string Plural(int n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
