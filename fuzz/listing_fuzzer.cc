@@ -113,7 +113,8 @@ std::string Listing(const RunOptions& options, const calendar::RunClock& clock,
       listing::PrintKeyNotice(options, listing.Page, out);
       system::ConsoleIn in;
       if (system::OpenFile("stdin", system::kModeRead, in.Fd) != 0) Fail("cannot open the answers");
-      listing::ListDay({calendar, options, listing, out, in}, *events);
+      listing::ListingContext context{calendar, options, listing, out, in};
+      listing::ListDay(context, *events);
       events::CloseEventFiles(*events);
       system::CloseFile(in.Fd);
     }

@@ -130,8 +130,7 @@ bool HoldsMonthFile() {
 
 MaybeUserError OpenEventFiles(EventsState& events, const calendar::SelectedDate& selected, bool sharing_available) {
   events.MonthFileName = MonthFileNameFor(selected.Month);
-  events.MonthTextEnd = nullptr;  // a buffer read before belongs to another opening
-  events.MonthCrsMarked = false;
+  Forget(events.Scan);  // a buffer read before belongs to another opening
   std::string_view month_name(events.MonthFileName.data(), events.MonthFileName.size());
   if (OpenEventFile(events.MonthFile, month_name, sharing_available) != 0) {
     return UserError{ExitCode::MissingMonthFile, " **ERROR** Missing \"" + std::string(month_name) + "\" file"};
@@ -165,35 +164,12 @@ std::size_t ShowFileHeaders(EventsState& events, const calendar::SelectedDate& s
   return lines;
 }
 
-// The step that nearly every record of a large month file takes, done on the buffer at once:
-// the month line wins the comparison, and the next month line, its CR and LF and the byte after
-// them lie in the buffer with no Ctrl-Z among them, so no refill and no end of file can happen
-// on the way and the own file is not looked at. It then leaves the lines, keys and flags exactly
-// as the general step would; in every other case it changes nothing and returns false.
-bool DeliverMonthLineInBuffer(EventsState& events) {
-  TextStream& stream = events.MonthFile;
-  const char* begin = stream.Buffer + stream.Position;
-  const char* end = MonthTextEnd(events);
-  if (begin == end || !KeyAtMost(events.MonthKey, events.OwnKey)) return false;
-  const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
-  if (cr == nullptr) return false;
-  auto length = static_cast<std::size_t>(cr - begin);
-  if (length > events.MonthLine.Chars.size()) return false;
-  const char* next = cr + 1;
-  if (next != end && *next == '\n') ++next;
-  if (next == end) return false;  // a refill, or the end of the file, comes next
-  CopyLine(events.MonthLine, events.CurrentLine);
-  CopyPositions(events.MonthLine.Chars.data(), begin, length);
-  events.MonthLine.Length = static_cast<std::uint8_t>(length);
-  stream.Position = static_cast<std::uint16_t>(next - stream.Buffer);
-  TakeKey(events.MonthLine, events.MonthKey);
-  return true;
-}
-
 void NextRecord(EventsState& events) {
-  if (DeliverMonthLineInBuffer(events)) return;
-  events.MonthTextEnd = nullptr;  // the general step may refill the month buffer
-  events.MonthCrsMarked = false;
+  if (DeliverMonthLine(events.Scan, events.MonthFile, events.MonthLine, events.MonthKey, events.OwnKey,
+                       events.CurrentLine)) {
+    return;
+  }
+  Forget(events.Scan);  // the general step may refill the month buffer
   if (AtEnd(events.MonthFile)) {
     CopyLine(events.OwnLine, events.CurrentLine);
     AdvanceOwnFile(events);

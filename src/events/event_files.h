@@ -2,36 +2,14 @@
 // The two event files of a run: opening, the block that names them, and their merged reading.
 #include <array>
 #include <cstddef>
-#include <cstdint>
 
 #include "calendar/run_date.h"
 #include "events/event_format.h"
-#include "events/text_stream.h"
+#include "events/events_state.h"
 #include "shared/user_error.h"
 #include "system/console_out.h"
 
 namespace kalvo::events {
-
-// What the event files keep for the whole run: one instance, owned by the run sequence.
-struct EventsState {
-  std::array<char, 9> MonthFileName = {'K', 'A', 'L', 'V', 'O', '.', 'X', 'X', 'X'};
-  TextStream MonthFile, OwnFile;
-  std::array<char, kEventBufferSize> MonthBuffer{}, OwnBuffer{};
-  LineBuffer MonthLine, OwnLine, CurrentLine;
-  MergeKey MonthKey = kBlankKey, OwnKey = kBlankKey;
-  bool OwnPresent = false;
-  bool EndOfData = false;
-  bool MonthHeaderShown = false, OwnHeaderShown = false;
-  // Where the month buffer's text stops, the first Ctrl-Z after Position or Fill, found once per
-  // buffer by the merge's fast step; null whenever a general step may have refilled the buffer.
-  const char* MonthTextEnd = nullptr;
-  // The CRs of the month buffer's text from the word holding Position up to MonthTextEnd: bit b
-  // of word w stands for byte 64 w + b of the buffer, and the words past the text are zero.
-  // Marked once per buffer by the pass over turned-away lines; MonthCrsMarked falls with
-  // MonthTextEnd.
-  std::array<std::uint64_t, kEventBufferSize / 64 + 3> MonthCrs{};
-  bool MonthCrsMarked = false;
-};
 
 // The month file's name for a month 1..12: KALVO.JAN .. KALVO.DEC.
 std::array<char, 9> MonthFileNameFor(int month);

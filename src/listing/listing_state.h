@@ -34,6 +34,7 @@ struct ListingState {
 };
 
 // Everything one record's examination reads and writes, gathered for the calls of the listing.
+// They take it as ListingContext&: they write the listing state and the console through it.
 struct ListingContext {
   const calendar::CalendarState& Calendar;
   const RunOptions& Options;

@@ -41,7 +41,7 @@ void PrintKeyNotice(const RunOptions& options, PageState& page, system::ConsoleO
   system::EndLine(out);
 }
 
-void CheckPage(const ListingContext& context) {
+void CheckPage(ListingContext& context) {
   PageState& page = context.Listing.Page;
   if (page.LineCount <= page.PageLength) return;
   system::EndLine(context.Out);

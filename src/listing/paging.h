@@ -13,6 +13,6 @@ void CountOpeningLines(PageState& page, std::size_t header_lines);
 // The notice of the page size and the console's keys; nothing with NOWARN or NOPAUSE.
 void PrintKeyNotice(const RunOptions& options, PageState& page, system::ConsoleOut& out);
 // Once the count has passed the page length: the prompt, one line of input, a fresh page.
-void CheckPage(const ListingContext& context);
+void CheckPage(ListingContext& context);
 
 }  // namespace kalvo::listing

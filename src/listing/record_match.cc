@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "events/event_files.h"
 #include "events/month_scan.h"
 #include "listing/paging.h"
 #include "listing/styling.h"
@@ -23,7 +24,7 @@ void RemoveFirstTwo(LineBuffer& line) {
   line.Length = static_cast<std::uint8_t>(line.Length > 2 ? line.Length - 2 : 0);
 }
 
-void WriteSectionHeader(const ListingContext& context, std::string_view text, std::string_view colour) {
+void WriteSectionHeader(ListingContext& context, std::string_view text, std::string_view colour) {
   const calendar::SelectedDate& selected = context.Calendar.Selected;
   system::WriteStyle(context.Out, context.Options.NoColor, system::kSectionBar);
   system::Write(context.Out, text);
@@ -37,7 +38,7 @@ void WriteSectionHeader(const ListingContext& context, std::string_view text, st
 
 void BreakTheJoin(ListingState& listing) { listing.PreviousYear[3] = '&'; }
 
-void OpenSection(const ListingContext& context, ListSection section) {
+void OpenSection(ListingContext& context, ListSection section) {
   context.Listing.Section = section;
   system::EndLine(context.Out);
   BreakTheJoin(context.Listing);
@@ -89,7 +90,7 @@ bool TurnedAway(const calendar::SelectedDate& selected, const char* columns) {
 
 // The start of the examination: folds the wildcards of columns 2-5 in place, sets ExactMatch and
 // says whether the record belongs to the day. Nearly every record of a large file ends here.
-bool BelongsToDay(const ListingContext& context, LineBuffer& line) {
+bool BelongsToDay(ListingContext& context, LineBuffer& line) {
   const calendar::SelectedDate& selected = context.Calendar.Selected;
   char* columns = line.Chars.data();
   unsigned month = FoldedPair(columns, 2), day = FoldedPair(columns, 4);
@@ -103,7 +104,7 @@ bool BelongsToDay(const ListingContext& context, LineBuffer& line) {
 }
 
 // The rest of the examination, for a record that belongs to the day.
-void ExamineAccepted(const ListingContext& context, LineBuffer& line) {
+void ExamineAccepted(ListingContext& context, LineBuffer& line) {
   ListingState& listing = context.Listing;
 
   if (At(line, 6) != ' ') {
@@ -157,11 +158,11 @@ void ExamineAccepted(const ListingContext& context, LineBuffer& line) {
 
 }  // namespace
 
-void ExamineRecord(const ListingContext& context, LineBuffer& line) {
+void ExamineRecord(ListingContext& context, LineBuffer& line) {
   if (BelongsToDay(context, line)) ExamineAccepted(context, line);  // otherwise rejected: no page check
 }
 
-void ListDay(const ListingContext& context, events::EventsState& events) {
+void ListDay(ListingContext& context, events::EventsState& events) {
   const calendar::SelectedDate& selected = context.Calendar.Selected;
   WriteSectionHeader(context, " Important Birthdays on ", system::kYellowOnBlack);
   if (selected.Month == 12 && selected.Day == 15) system::WriteLine(context.Out, kDecember15Line);
@@ -175,7 +176,9 @@ void ListDay(const ListingContext& context, events::EventsState& events) {
     // A record turned away on its date columns changes nothing but its line buffers and
     // ExactMatch, so a run of them in the month buffer is passed over at once, and only the last
     // one is examined.
-    events::PassOverMonthLines(events, turned_away, [&context](LineBuffer& line) { ExamineRecord(context, line); });
+    events::PassOverMonthLines(events.Scan, events.MonthFile, events.MonthLine, events.MonthKey, events.OwnKey,
+                               events.CurrentLine, turned_away,
+                               [&context](LineBuffer& line) { ExamineRecord(context, line); });
     events::NextRecord(events);
   } while (!events.EndOfData);
 }

@@ -2,7 +2,7 @@
 // The listing: which records belong to the selected day, their sections and their prefixes.
 #include <string_view>
 
-#include "events/event_files.h"
+#include "events/events_state.h"
 #include "listing/listing_state.h"
 
 namespace kalvo::listing {
@@ -14,10 +14,10 @@ inline constexpr std::string_view kDecember15Line =
 // Sets the fourth character of PreviousYear to '&', so that the next line is never joined.
 void BreakTheJoin(ListingState& listing);
 // Prints the header of Remember or History and moves the section there.
-void OpenSection(const ListingContext& context, ListSection section);
+void OpenSection(ListingContext& context, ListSection section);
 // Decides for the record in line whether it belongs to the selected day, and prints it if so.
-void ExamineRecord(const ListingContext& context, LineBuffer& line);
+void ExamineRecord(ListingContext& context, LineBuffer& line);
 // The birthdays header, then every record of the merged stream until EndOfData.
-void ListDay(const ListingContext& context, events::EventsState& events);
+void ListDay(ListingContext& context, events::EventsState& events);
 
 }  // namespace kalvo::listing

@@ -14,7 +14,7 @@ void RestoreSectionColour(const ListingState& listing, const RunOptions& options
   }
 }
 
-void PrintRecord(const ListingContext& context, LineBuffer& line) {
+void PrintRecord(ListingContext& context, LineBuffer& line) {
   CountLines(context.Listing.Page, 1);
   bool highlight = context.Listing.ExactMatch;
   if (highlight) {

@@ -10,6 +10,6 @@ namespace kalvo::listing {
 void RestoreSectionColour(const ListingState& listing, const RunOptions& options, system::ConsoleOut& out);
 // Prints one record line: counts it, and highlights a record of the exact run date with
 // "Today - ", the bell and (with colour) blinking, followed by the section colour.
-void PrintRecord(const ListingContext& context, LineBuffer& line);
+void PrintRecord(ListingContext& context, LineBuffer& line);
 
 }  // namespace kalvo::listing

@@ -164,7 +164,8 @@ void RunProgram(int argc, const char* const* argv) {
   listing::ListingState listing;
   if (MaybeUserError error = PrepareListing(run, locks, calendar, events, listing)) ShowUserErrorAndExit(run, *error);
   listing::PrintKeyNotice(run.Options, listing.Page, run.Out);
-  listing::ListDay({calendar, run.Options, listing, run.Out, run.In}, events);
+  listing::ListingContext context{calendar, run.Options, listing, run.Out, run.In};
+  listing::ListDay(context, events);
   FinishRun(run, events);
 }
 

@@ -68,7 +68,6 @@ struct Paged {
     calendar.Selected = calendar::DateFromClock(calendar.Clock);
     options.NoColor = true;
   }
-  ListingContext Context() { return {calendar, options, state, out, in}; }
   // Everything written so far.
   std::string Output() {
     system::Flush(out);
@@ -77,7 +76,7 @@ struct Paged {
   void Examine(const std::string& record) {
     std::memcpy(line.Chars.data(), record.data(), record.size());
     line.Length = static_cast<std::uint8_t>(record.size());
-    ExamineRecord(Context(), line);
+    ExamineRecord(context, line);
   }
   // The number of printed record lines before the first prompt; 0 when there is none.
   int RecordsBeforeFirstPause(int records) {
@@ -94,6 +93,7 @@ struct Paged {
   events::LineBuffer line;
   system::ConsoleOut out;
   system::ConsoleIn in;
+  ListingContext context{calendar, options, state, out, in};
 };
 
 struct PauseCase {
@@ -134,7 +134,7 @@ TEST(CheckPage, PromptWithoutColourResetsTheCountAndBreaksTheJoin) {
   Paged paged;
   paged.state.Page.LineCount = 22;
   paged.state.PreviousYear = {'1', '9', '0', '1'};
-  CheckPage(paged.Context());
+  CheckPage(paged.context);
   EXPECT_EQ("\r\n" + kPrompt + "\r\n", paged.Output());
   EXPECT_EQ(0, paged.state.Page.LineCount);
   EXPECT_EQ((std::array<char, 4>{'1', '9', '0', '&'}), paged.state.PreviousYear);
@@ -145,14 +145,14 @@ TEST(CheckPage, PromptInColourReturnsToTheSectionColour) {
   paged.options.NoColor = false;
   paged.state.Section = ListSection::Remember;
   paged.state.Page.LineCount = 22;
-  CheckPage(paged.Context());
+  CheckPage(paged.context);
   EXPECT_EQ("\r\n\x1b[33;41m" + kPrompt + "\x1b[30;40m\x1b[32;40m\r\n", paged.Output());
 }
 
 TEST(CheckPage, NoPauseAtThePageLengthItself) {
   Paged paged;
   paged.state.Page.LineCount = 21;
-  CheckPage(paged.Context());
+  CheckPage(paged.context);
   EXPECT_EQ("", paged.Output());
 }
 
@@ -160,7 +160,7 @@ TEST(CheckPage, ReadsOneLineAtEachPauseAndGoesOnAtTheEndOfInput) {
   Paged paged("first\r\nsecond\n");
   for (int i = 0; i < 3; ++i) {
     paged.state.Page.LineCount = 30;
-    CheckPage(paged.Context());
+    CheckPage(paged.context);
     EXPECT_EQ(0, paged.state.Page.LineCount);
   }
   EXPECT_TRUE(paged.in.AtEnd);

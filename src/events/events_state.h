@@ -1,0 +1,24 @@
+#pragma once
+// What the event files keep for the whole run.
+#include <array>
+
+#include "events/event_format.h"
+#include "events/month_scan.h"
+#include "events/text_stream.h"
+
+namespace kalvo::events {
+
+// What the event files keep for the whole run: one instance, owned by the run sequence.
+struct EventsState {
+  std::array<char, 9> MonthFileName = {'K', 'A', 'L', 'V', 'O', '.', 'X', 'X', 'X'};
+  TextStream MonthFile, OwnFile;
+  std::array<char, kEventBufferSize> MonthBuffer{}, OwnBuffer{};
+  LineBuffer MonthLine, OwnLine, CurrentLine;
+  MergeKey MonthKey = kBlankKey, OwnKey = kBlankKey;
+  bool OwnPresent = false;
+  bool EndOfData = false;
+  bool MonthHeaderShown = false, OwnHeaderShown = false;
+  MonthScan Scan;  // what the fast month scan has found in the month buffer
+};
+
+}  // namespace kalvo::events
