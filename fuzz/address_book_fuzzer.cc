@@ -11,7 +11,7 @@
 
 #include "event_lines.h"
 #include "ical_import.h"
-#include "text_encoding.h"
+#include "utf8.h"
 #include "vcard_import.h"
 
 namespace {

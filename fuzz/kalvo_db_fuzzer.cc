@@ -17,6 +17,7 @@
 
 #include "event_lines.h"
 #include "tool.h"
+#include "utf8.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ ToolOutput Run(const std::vector<std::string>& args, int& status) {
 
 // The header lines and the sorted event lines of an event file, its byte order mark dropped.
 std::vector<std::string> LinesOf(std::string_view bytes, std::vector<std::string>& headers) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  bytes = kalvo::db::WithoutByteOrderMark(bytes);
   kalvo::db::EventFileParts parts = kalvo::db::PartsOf(kalvo::db::SplitRawLines(bytes));
   headers.assign(parts.Headers.begin(), parts.Headers.end());
   std::vector<std::string> events(parts.Events.begin(), parts.Events.end());

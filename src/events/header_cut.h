@@ -12,9 +12,6 @@ inline constexpr std::size_t kHeaderWidth = 50;
 // console 50 characters for a text that is valid UTF-8 throughout, so that no character is cut
 // in two. A text that is not valid UTF-8 is cut at 50 bytes there too.
 std::size_t HeaderCutLength(std::string_view text, bool utf8);
-// The length of the well-formed UTF-8 character that starts text (RFC 3629: no overlong form, no
-// surrogate, nothing past U+10FFFF), or 0 when none does or text is empty.
-std::size_t Utf8CharacterLength(std::string_view text);
 // The length of the longest start of the text that is whole UTF-8 characters, at most count of
 // them; false when the text is not valid UTF-8 throughout (a stray, overlong or surrogate form).
 bool Utf8Prefix(std::string_view text, std::size_t count, std::size_t& bytes);

@@ -7,6 +7,7 @@
 #include "event_lines.h"
 #include "events/event_files.h"
 #include "rewrite.h"
+#include "utf8.h"
 
 namespace kalvo::db {
 

@@ -10,6 +10,7 @@
 #include "events/event_files.h"
 #include "file_store.h"
 #include "system/files.h"
+#include "utf8.h"
 
 namespace kalvo::db {
 
@@ -308,51 +309,10 @@ int RawLineReader::Peek() {
   return static_cast<unsigned char>(Buffer[At]);
 }
 
-// A UTF-8 decoder a byte at a time: well-formed sequences only (no overlong forms, no surrogates).
-struct Utf8State {
-  int Need = 0;
-  unsigned char Low = 0x80, High = 0xBF;
-  int Lead = -1;  // the first byte of the sequence under way
-};
-
-// Feeds one byte; -1, or the byte to blame for text that is not UTF-8 (the first of a broken
-// sequence).
-int FeedUtf8(Utf8State& state, unsigned char c) {
-  if (state.Need > 0) {
-    if (c >= state.Low && c <= state.High) {
-      state.Low = 0x80;
-      state.High = 0xBF;
-      if (--state.Need == 0) state.Lead = -1;
-      return -1;
-    }
-    int blamed = state.Lead;
-    state = Utf8State();
-    FeedUtf8(state, c);
-    return blamed;
-  }
-  if (c < 0x80) return -1;
-  state.Lead = c;
-  if (c >= 0xC2 && c <= 0xDF) {
-    state.Need = 1;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    state.Need = 2;
-    if (c == 0xE0) state.Low = 0xA0;
-    if (c == 0xED) state.High = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    state.Need = 3;
-    if (c == 0xF0) state.Low = 0x90;
-    if (c == 0xF4) state.High = 0x8F;
-  } else {
-    state = Utf8State();
-    return c;
-  }
-  return -1;
-}
-
 bool RawLineReader::Next(RawLineInfo& line) {
   line = RawLineInfo();
   bool open = false;
-  Utf8State utf8;
+  Utf8Decoder utf8;
   auto note_bad = [&](int c) {
     if (c < 0) return;
     line.Utf8 = false;
@@ -381,7 +341,7 @@ bool RawLineReader::Next(RawLineInfo& line) {
           ++At;
         }
       }
-      if (utf8.Need > 0) note_bad(utf8.Lead);
+      note_bad(Utf8CutShort(utf8));
       ++Lines;
       return true;
     }
@@ -391,7 +351,7 @@ bool RawLineReader::Next(RawLineInfo& line) {
     note_bad(FeedUtf8(utf8, static_cast<unsigned char>(c)));
   }
   if (!open) return false;
-  if (utf8.Need > 0) note_bad(utf8.Lead);
+  note_bad(Utf8CutShort(utf8));
   ++Lines;
   return true;
 }
@@ -413,7 +373,7 @@ FileSurvey Survey(ByteSource& source, int& error) {
     int number = reader.Lines;
     if (line.End == LineEnd::Lf && survey.LoneLf++ == 0) survey.FirstLoneLf = number;
     if (line.End == LineEnd::CrLf || line.End == LineEnd::Cr) ++survey.CrEnds;
-    if (number == 1 && line.Head.rfind("\xEF\xBB\xBF", 0) == 0) survey.ByteOrderMark = true;
+    if (number == 1 && HasByteOrderMark(line.Head)) survey.ByteOrderMark = true;
     if (!line.Utf8) {
       if (survey.NotUtf8++ == 0) survey.FirstNotUtf8 = number;
       survey.LowHigh += line.LowHigh;

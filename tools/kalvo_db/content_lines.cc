@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "utf8.h"
+
 namespace kalvo::db {
 
 namespace {
@@ -31,7 +33,7 @@ std::string Upper(std::string_view text) {
 
 ContentLines UnfoldContentLines(std::string_view bytes, bool soft_breaks) {
   ContentLines read;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  bytes = WithoutByteOrderMark(bytes);
   int number = 0;
   std::size_t start = 0;
   while (start < bytes.size()) {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "events/event_files.h"
-#include "events/header_cut.h"
+#include "utf8.h"
 
 namespace kalvo::db {
 
@@ -200,61 +200,6 @@ int MonthOfFileName(std::string_view path) {
     if (name == std::string_view(month_name.data(), month_name.size())) return month;
   }
   return 0;
-}
-
-std::string Printable(std::string_view bytes) {
-  std::string shown;
-  shown.reserve(bytes.size());
-  while (!bytes.empty()) {
-    auto c = static_cast<unsigned char>(bytes.front());
-    std::size_t length = events::Utf8CharacterLength(bytes);
-    if (length == 0) {
-      constexpr char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHex[c >> 4];
-      shown += kHex[c & 15];
-      length = 1;
-    } else if (c < 0x20 || c == 0x7F) {
-      shown += '.';
-    } else {
-      shown.append(bytes.substr(0, length));
-    }
-    bytes.remove_prefix(length);
-  }
-  return shown;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t length = events::Utf8CharacterLength(bytes);
-    if (length == 0) return false;
-    bytes.remove_prefix(length);
-  }
-  return true;
-}
-
-std::size_t CharacterBoundary(std::string_view text, std::size_t size) {
-  if (size >= text.size()) return text.size();
-  std::size_t cut = size;
-  // Back over continuation bytes to the start of the character that the cut would split.
-  while (cut > 0 && size - cut < 3 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  if ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) return size;  // no UTF-8 here: any cut will do
-  return cut;
-}
-
-std::vector<std::string_view> TextPieces(std::string_view text, std::size_t width) {
-  std::vector<std::string_view> pieces;
-  while (text.size() > width) {
-    std::size_t cut = CharacterBoundary(text, width);
-    std::size_t blank = text.rfind(' ', cut);
-    if (blank != std::string_view::npos && blank > 0) cut = blank;
-    if (cut == 0) cut = width;
-    pieces.push_back(text.substr(0, cut));
-    text.remove_prefix(cut);
-    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  }
-  pieces.push_back(text);
-  return pieces;
 }
 
 std::vector<std::string> FormatEntry(const NewEntry& entry) {

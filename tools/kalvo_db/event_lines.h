@@ -15,9 +15,6 @@ using kalvo::kLineWidth;
 using events::kClosingLine;
 using events::kLineEnd;
 
-// The UTF-8 byte order mark that some editors put before the first line.
-inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // How a line ended in the file.
 enum class LineEnd { CrLf, Cr, Lf, None };
 
@@ -77,17 +74,6 @@ bool IsLeap(int year);
 int MonthOfFileName(std::string_view path);
 // The name without its directory.
 std::string_view BaseName(std::string_view path);
-
-// Bytes of a file for a message that stays valid UTF-8 whatever the file holds: a control
-// character shows as '.', a byte that is no part of UTF-8 as \xNN.
-std::string Printable(std::string_view bytes);
-// Whether bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool IsValidUtf8(std::string_view bytes);
-// The length of the longest start of text, at most size bytes, that cuts no UTF-8 character.
-std::size_t CharacterBoundary(std::string_view text, std::size_t size);
-// A text cut into pieces of at most width bytes: at the last blank that fits, which neither piece
-// keeps, and otherwise between two UTF-8 characters, never inside one.
-std::vector<std::string_view> TextPieces(std::string_view text, std::size_t width);
 
 // One entry to write: the type, "MMDD" as the file holds it, the year columns and the text.
 struct NewEntry {

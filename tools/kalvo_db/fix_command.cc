@@ -1,12 +1,16 @@
 #include "fix_command.h"
 
-#include "encoding.h"
+#include "code_page.h"
 #include "event_lines.h"
+#include "events/event_format.h"
 #include "rewrite.h"
+#include "utf8.h"
 
 namespace kalvo::db {
 
 namespace {
+
+using events::kKeyWidth;
 
 constexpr std::string_view kFixHelp =
     "Usage: kalvo-db fix [--dry-run] [--own-copy] [--from-encoding CP] FILE...\n"
@@ -38,6 +42,82 @@ constexpr OptionRule kFixOptions[] = {
     {kOwnCopyOption, "", ""},
     {"--from-encoding", "", "--from-encoding needs CP437, CP1252 or LATIN1"},
 };
+
+// What a conversion did, or why it did nothing.
+struct Conversion {
+  std::string Problem;  // empty when it went through
+  int Converted = 0;    // lines whose bytes changed
+  int Continued = 0;    // lines that grew past 255 bytes and go on in continuation lines
+};
+
+bool HasHighBytes(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// Converts the header lines and the texts (columns 11 on) of the event lines from the code page to
+// UTF-8; a line that grows past 255 bytes goes on in lines of its own (header lines as header
+// lines, event lines as continuation lines), split only between characters, at a blank where there
+// is one. A file that is UTF-8 already is left alone with a Problem.
+Conversion ConvertToUtf8(EventFileParts& parts, std::string_view code_page) {
+  Conversion conversion;
+  bool any_high = false, all_utf8 = true;
+  for (const std::vector<std::string_view>* lines : {&parts.Headers, &parts.Events}) {
+    for (std::string_view line : *lines) {
+      any_high = any_high || HasHighBytes(line);
+      all_utf8 = all_utf8 && IsValidUtf8(line);
+    }
+  }
+  if (!any_high) return conversion;  // plain ASCII reads the same in every one of them
+  if (all_utf8) {
+    conversion.Problem = "its text is UTF-8 already; converting it again would garble every character beyond ASCII";
+    return conversion;
+  }
+  Utf8Converter converter(code_page);
+  if (!converter.IsOpen()) {
+    conversion.Problem = "this system cannot convert from " + std::string(code_page);
+    return conversion;
+  }
+  std::string converted;
+  std::vector<std::string_view> headers;
+  for (std::string_view line : parts.Headers) {
+    if (!HasHighBytes(line)) {
+      headers.push_back(line);
+      continue;
+    }
+    if (!converter.Convert(line, converted)) {
+      conversion.Problem = "a header line holds a byte that " + std::string(code_page) + " does not have";
+      return conversion;
+    }
+    ++conversion.Converted;
+    std::vector<std::string_view> pieces = TextPieces(std::string_view(converted).substr(1), kLineWidth - 1);
+    conversion.Continued += pieces.size() > 1 ? 1 : 0;
+    for (std::string_view piece : pieces) headers.push_back(Keep(parts, "!" + std::string(piece)));
+  }
+  std::vector<std::string_view> events;
+  for (std::string_view line : parts.Events) {
+    if (line.size() <= kKeyWidth || !HasHighBytes(line.substr(kKeyWidth))) {
+      events.push_back(line);
+      continue;
+    }
+    if (!converter.Convert(line.substr(kKeyWidth), converted)) {
+      conversion.Problem = "a line holds a byte that " + std::string(code_page) + " does not have";
+      return conversion;
+    }
+    ++conversion.Converted;
+    std::string key(line.substr(0, kKeyWidth)), continued = key.substr(0, kKeyWidth - 1) + "C";
+    std::vector<std::string_view> pieces = TextPieces(converted, kLineWidth - kKeyWidth);
+    conversion.Continued += pieces.size() > 1 ? 1 : 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      events.push_back(Keep(parts, (i == 0 ? key : continued) + std::string(pieces[i])));
+    }
+  }
+  parts.Headers.swap(headers);
+  parts.Events.swap(events);
+  return conversion;
+}
 
 // What fix was asked to do besides the canonical form.
 struct FixRequest {
@@ -95,7 +175,7 @@ void FixOneFile(const std::string& given, const FixRequest& request, ToolOutput&
 ToolStatus RunFix(const Arguments& args, ToolOutput& output) {
   if (args.Operands.empty()) return UsageError(output, "fix", "fix needs at least one FILE");
   std::string encoding = args.Value("--from-encoding", "");
-  if (args.Has("--from-encoding") && !IsKnownEncoding(encoding)) {
+  if (args.Has("--from-encoding") && !IsKnownCodePage(encoding)) {
     return UsageError(output, "fix", "--from-encoding must be CP437, CP1252 or LATIN1, not \"" + encoding + "\"");
   }
   ToolStatus status = ToolStatus::Clean;

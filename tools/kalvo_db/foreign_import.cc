@@ -3,12 +3,13 @@
 #include "content_lines.h"
 #include "event_lines.h"
 #include "ical_import.h"
+#include "utf8.h"
 #include "vcard_import.h"
 
 namespace kalvo::db {
 
 ImportFormat FormatOfContent(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  bytes = WithoutByteOrderMark(bytes);
   std::size_t first = bytes.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return ImportFormat::Calendar;
   std::string head = Upper(bytes.substr(first, 15));

@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "event_lines.h"
-#include "text_encoding.h"
+#include "code_page.h"
+#include "utf8.h"
 
 namespace kalvo::db {
 

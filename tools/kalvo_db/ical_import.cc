@@ -5,7 +5,7 @@
 #include <libical/ical.h>
 #include <memory>
 
-#include "text_encoding.h"
+#include "utf8.h"
 
 namespace kalvo::db {
 
@@ -346,7 +346,7 @@ ForeignRead ReadICalendar(std::string_view bytes) {
   ForeignRead read;
   std::vector<int> event_lines;
   if (!CheckStructure(bytes, read, event_lines)) return read;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  bytes = WithoutByteOrderMark(bytes);
   icalerror_set_errors_are_fatal(0);
   Component root(icalparser_parse_string(std::string(bytes).c_str()), &icalcomponent_free);
   if (root == nullptr) {

@@ -4,6 +4,7 @@
 #include "events/event_format.h"
 #include "installed_files.h"
 #include "system/data_places.h"
+#include "utf8.h"
 
 namespace kalvo::db {
 
@@ -64,8 +65,8 @@ bool LoadForRewrite(const std::string& path, bool create, bool dry_run, LoadedFi
   // A byte order mark is no part of the first line: the program would read it as three characters
   // of it, and a header line would be no header.
   std::string_view content = file.Held.Bytes;
-  file.ByteOrderMark = content.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-  if (file.ByteOrderMark) content.remove_prefix(kByteOrderMark.size());
+  file.ByteOrderMark = HasByteOrderMark(content);
+  content = WithoutByteOrderMark(content);
   file.Raw = SplitRawLines(content);
   if (file.Raw.BytesAfterCtrlZ) {
     output.Err += file.Held.Path + ":" + std::to_string(file.Raw.CtrlZLine) +

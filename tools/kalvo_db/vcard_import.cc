@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "calendar/run_date.h"
-#include "text_encoding.h"
+#include "code_page.h"
+#include "utf8.h"
 
 namespace kalvo::db {
 

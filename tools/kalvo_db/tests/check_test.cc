@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "event_lines.h"
+#include "utf8.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 

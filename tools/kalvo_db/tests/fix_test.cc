@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "event_lines.h"
+#include "utf8.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 

@@ -1,14 +1,18 @@
-#include "text_encoding.h"
+#include "code_page.h"
 
 #include <array>
 #include <cerrno>
 #include <iconv.h>
+#include <type_traits>
 
-#include "events/header_cut.h"
+#include "utf8.h"
 
 namespace kalvo::db {
 
 namespace {
+
+static_assert(std::is_same_v<iconv_t, void*>, "the header keeps iconv's handle as a void*");
+const iconv_t kNotOpen = reinterpret_cast<iconv_t>(-1);
 
 // The code points of the bytes 80h..FFh of code page 437.
 constexpr std::array<char16_t, 128> kCp437High = {
@@ -36,16 +40,16 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+// iconv's name for each code page of the event files that it converts; CP437 has a table here.
+const char* IconvName(std::string_view name) {
+  if (name == "CP1252") return "WINDOWS-1252";
+  if (name == "LATIN1") return "ISO-8859-1";
+  return nullptr;
+}
+
 }  // namespace
 
-std::size_t FirstInvalidUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = events::Utf8CharacterLength(text.substr(i));
-    if (length == 0) return i;
-    i += length;
-  }
-  return std::string_view::npos;
-}
+bool IsKnownCodePage(std::string_view name) { return name == "CP437" || IconvName(name) != nullptr; }
 
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
@@ -57,27 +61,46 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
-bool ToUtf8(std::string_view text, const std::string& charset, std::string& utf8) {
-  iconv_t convert = ::iconv_open("UTF-8", charset.c_str());
-  if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+Utf8Converter::Utf8Converter(std::string_view from) : Cp437(from == "CP437") {
+  if (Cp437) return;
+  const char* known = IconvName(from);
+  iconv_t handle = ::iconv_open("UTF-8", known != nullptr ? known : std::string(from).c_str());
+  if (handle != kNotOpen) Handle = handle;
+}
+
+Utf8Converter::~Utf8Converter() {
+  if (Handle != nullptr) ::iconv_close(static_cast<iconv_t>(Handle));
+}
+
+bool Utf8Converter::IsOpen() const { return Cp437 || Handle != nullptr; }
+
+bool Utf8Converter::Convert(std::string_view text, std::string& utf8) {
   utf8.clear();
+  if (Cp437) {
+    utf8 = Cp437ToUtf8(text);
+    return true;
+  }
+  if (Handle == nullptr) return false;
+  iconv_t handle = static_cast<iconv_t>(Handle);
+  ::iconv(handle, nullptr, nullptr, nullptr, nullptr);  // each text starts in the initial state
   std::string input(text);
   char* in = input.data();
   std::size_t in_left = input.size();
   char buffer[4096];
-  bool ok = true;
   while (in_left > 0) {
     char* out = buffer;
     std::size_t out_left = sizeof buffer;
-    std::size_t done = ::iconv(convert, &in, &in_left, &out, &out_left);
+    std::size_t done = ::iconv(handle, &in, &in_left, &out, &out_left);
     utf8.append(buffer, static_cast<std::size_t>(out - buffer));
-    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      ok = false;  // a byte that the set does not have, or a sequence cut off at the end
-      break;
-    }
+    // A byte that the set does not have, or a character cut off at the end.
+    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) return false;
   }
-  ::iconv_close(convert);
-  return ok && IsValidUtf8(utf8);
+  return true;
+}
+
+bool ToUtf8(std::string_view text, std::string_view charset, std::string& utf8) {
+  Utf8Converter converter(charset);
+  return converter.IsOpen() && converter.Convert(text, utf8) && IsValidUtf8(utf8);
 }
 
 }  // namespace kalvo::db
