@@ -153,6 +153,7 @@ void RunProgram(int argc, const char* const* argv) {
   system::ConsoleKind console = system::ExamineConsole();
   run.Out.Terminal = console.Terminal;
   run.Out.Utf8 = console.Utf8;
+  if (console.Terminal) system::InstallTerminalHandlers();
   // Before the KALVO change, so that an 88 help screen is without colour too.
   run.Options = OptionDefaults(system::GetEnvironment("NO_COLOR"), system::GetEnvironment("TERM"));
   run.Words = SplitWords(argc, argv);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,9 +21,69 @@ namespace kalvo::system {
 
 namespace {
 
+// Every handler runs with all of these held back, so that none of them runs in the middle of another.
+sigset_t HandledSignals() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) ::sigaddset(&set, signal);
+  return set;
+}
+
+void Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_mask = HandledSignals();
+  action.sa_flags = flags;
+  ::sigaction(signal, &action, nullptr);
+}
+
+void InstallUnlessIgnored(int signal, void (*handler)(int), int flags) {
+  struct sigaction current = {};
+  if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) Install(signal, handler, flags);
+}
+
+void ChangeMask(int how, int signal) {
+  sigset_t set;
+  ::sigemptyset(&set);
+  ::sigaddset(&set, signal);
+  ::sigprocmask(how, &set, nullptr);
+}
+
 void EndOnInterrupt(int) {
   ResetTerminal();  // the pause leaves black on black: what the user types next would stay unseen
   ::_exit(255);
+}
+
+// The parent learns of the signal as it would have without the reset: the default action, a core
+// dump of SIGQUIT included, ends the process.
+void EndOnSignal(int signal) {
+  ResetTerminal();
+  Install(signal, SIG_DFL, 0);
+  ::raise(signal);  // held back while its handler runs, until the unblock
+  ChangeMask(SIG_UNBLOCK, signal);
+}
+
+// The shell's prompt and what the user types while the run is stopped get the terminal's own
+// colours. The stop is the default action's, so that a process group with no shell to continue
+// it is not stopped, as the system decides; the run carries on from here when continued.
+void StopOnSignal(int) {
+  int saved_errno = errno;
+  ResetTerminalForStop();
+  Install(SIGTSTP, SIG_DFL, 0);
+  ::raise(SIGTSTP);
+  ChangeMask(SIG_UNBLOCK, SIGTSTP);  // stopped here
+  ChangeMask(SIG_BLOCK, SIGTSTP);    // until this handler returns, as before the stop
+  Install(SIGTSTP, StopOnSignal, SA_RESTART);
+  RestoreTerminalAfterStop();
+  errno = saved_errno;
+}
+
+// Continued in the background, the run gets its colours back only once the shell brings it to the
+// foreground, with a continue of its own.
+void RestoreOnContinue(int) {
+  int saved_errno = errno;
+  RestoreTerminalAfterStop();
+  errno = saved_errno;
 }
 
 ConsoleOut* held_output = nullptr;  // the run's console output, once the run holds one
@@ -49,10 +110,7 @@ bool InProgramImage(const void* address) {
 
 void InstallRunHandlers() {
   ::signal(SIGPIPE, SIG_IGN);
-  struct sigaction interrupt = {};
-  interrupt.sa_handler = EndOnInterrupt;
-  ::sigemptyset(&interrupt.sa_mask);
-  ::sigaction(SIGINT, &interrupt, nullptr);
+  Install(SIGINT, EndOnInterrupt, 0);
   // A descriptor left closed by the caller would otherwise be taken by the first event file, and
   // the console would read or write that file. Read-only /dev/null keeps the slot: reads find the
   // end of input, and writes still fail with EBADF as on a closed descriptor.
@@ -64,6 +122,14 @@ void InstallRunHandlers() {
       ::close(null_fd);
     }
   }
+}
+
+// Off a terminal nothing is reset, and the signals keep the dispositions the caller gave them.
+void InstallTerminalHandlers() {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) InstallUnlessIgnored(signal, EndOnSignal, 0);
+  // SA_RESTART: the read at the pause goes on waiting for Enter after a continue.
+  InstallUnlessIgnored(SIGTSTP, StopOnSignal, SA_RESTART);
+  InstallUnlessIgnored(SIGCONT, RestoreOnContinue, SA_RESTART);
 }
 
 void HoldOutputForReport(ConsoleOut& out) { held_output = &out; }

@@ -1,5 +1,6 @@
 #pragma once
-// The ways out of the process that the platform owns: the fatal report, Ctrl-C and the plain exit.
+// The ways out of the process that the platform owns: the fatal report, Ctrl-C, the signals that
+// end or stop a run on a terminal, and the plain exit.
 
 #include "system/console_out.h"
 
@@ -8,6 +9,10 @@ namespace kalvo::system {
 // Prepares the process before anything else runs: SIGPIPE ignored (a closed pipe is EPIPE, not a
 // signal death), SIGINT ending the run with 255, and closed standard descriptors held by /dev/null.
 void InstallRunHandlers();
+// On a terminal: SIGTERM, SIGHUP and SIGQUIT reset the colours and then end the process by the
+// signal, as they would have; SIGTSTP (Ctrl-Z) resets them before the process stops, and they come
+// back when it continues in the foreground. A signal the caller left ignored stays ignored.
+void InstallTerminalHandlers();
 
 // The run's console output: what it still holds is written before a fatal report, so that the
 // report follows the lines it interrupts, as on a console that holds nothing back.

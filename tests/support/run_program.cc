@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,9 @@ ProgramResult RunWhole(const ProgramRun& run) {
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
+    // Not in the test's own group: a group whose members' parents are all outside its session is
+    // orphaned, and the system drops a stop signal sent to it.
+    if (run.ContinueWhenStopped) ::setpgid(0, 0);
     if (!run.Cwd.empty() && ::chdir(run.Cwd.c_str()) != 0) ::_exit(126);
     if (run.StdinClosed) {
       ::close(0);
@@ -80,6 +84,8 @@ ProgramResult RunWhole(const ProgramRun& run) {
     if (run.StderrToStdout) ::dup2(1, 2);
     for (int fd = 3; fd < 256; ++fd) ::close(fd);
     ::signal(SIGPIPE, SIG_DFL);
+    rlimit no_core = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
     if (run.RunAsUid) {
       // Root's supplementary groups would stay with the child and open files of group root.
       if (::setgroups(0, nullptr) != 0 || ::setgid(*run.RunAsUid) != 0 || ::setuid(*run.RunAsUid) != 0) ::_exit(125);
@@ -103,7 +109,12 @@ ProgramResult RunWhole(const ProgramRun& run) {
                    (run.Signal == 0 && !run.ActWhenOutputHas && !run.CloseStdinWhenOutputHas);
   int status = 0;
   for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    pid_t done = ::waitpid(pid, &status, WNOHANG | (run.ContinueWhenStopped ? WUNTRACED : 0));
+    if (done == pid && WIFSTOPPED(status)) {
+      result.StopSignals.push_back(WSTOPSIG(status));
+      ::kill(pid, SIGCONT);
+      continue;
+    }
     if (done == pid) break;
     if (run.StdoutNonBlocking && std::chrono::steady_clock::now() > started + std::chrono::milliseconds(300)) drain();
     if (!signalled && (run.StdoutNonBlocking ? result.Stdout : ReadFileBytes(out_path)).find(run.SignalWhenOutputHas) !=
@@ -111,11 +122,13 @@ ProgramResult RunWhole(const ProgramRun& run) {
       // Give the program the moment it needs to get from its write to its read.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (run.ActWhenOutputHas) run.ActWhenOutputHas();
+      // The signal first: the program, woken from its read by it, acts on it before it can see the
+      // end of its input.
+      if (run.Signal != 0) ::kill(pid, run.Signal);
       if (run.CloseStdinWhenOutputHas && run.StdinHeldOpen) {
         ::close(in_pipe[1]);
         in_pipe[1] = -1;
       }
-      if (run.Signal != 0) ::kill(pid, run.Signal);
       signalled = true;
     }
     if (std::chrono::steady_clock::now() > deadline) {

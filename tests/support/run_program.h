@@ -27,7 +27,8 @@ struct ProgramRun {
   std::string SignalWhenOutputHas;  // once the output holds this, send Signal
   int Signal = 0;
   std::function<void()> ActWhenOutputHas;  // at that moment, before any Signal, run this too
-  bool CloseStdinWhenOutputHas = false;    // at that moment close stdin's writing end (StdinHeldOpen)
+  bool CloseStdinWhenOutputHas = false;    // at that moment, after any Signal, close stdin's writing end (StdinHeldOpen)
+  bool ContinueWhenStopped = false;  // each stop is answered with SIGCONT (the run in a process group of its own)
   int TimeoutSeconds = 20;
   std::optional<unsigned> RunAsUid;  // run as this user, its group and no other group (as root only)
 };
@@ -38,8 +39,10 @@ struct ProgramResult {
   int TermSignal = 0;   // the signal that ended it
   bool TimedOut = false;
   std::string Stdout;
+  std::vector<int> StopSignals;  // every signal that stopped it, in order
 };
 
+// Runs it to its end. A SIGQUIT leaves no core file.
 ProgramResult RunWhole(const ProgramRun& run);
 
 // Another process holding a write lock on a byte range of a file, until destroyed.
