@@ -123,6 +123,8 @@ TEST(TerminalFatalError, TheReportEndsWithTheReset) {
 const std::string kPrompt = "   >>> Hit \"Enter\" to Continue <<<   ";
 const std::string kBlackOnBlack = "\x1b[30;40m";
 
+std::vector<std::string> WordsFor(bool colour) { return colour ? std::vector<std::string>{} : std::vector<std::string>{"NOCOLOR"}; }
+
 // The bytes of an undisturbed run through a pipe up to the end of its first pause's prompt.
 std::string UpToThePrompt(const std::string& all, bool colour) {
   std::string end = kPrompt + (colour ? kBlackOnBlack : "");
@@ -153,7 +155,7 @@ class EndingSignal : public ::testing::TestWithParam<EndingSignalCase> {};
 TEST_P(EndingSignal, ResetsTheTerminalAndEndsByTheSignal) {
   const EndingSignalCase& c = GetParam();
   LongListing data;
-  std::vector<std::string> words = c.Colour ? std::vector<std::string>{} : std::vector<std::string>{"NOCOLOR"};
+  std::vector<std::string> words = WordsFor(c.Colour);
   ProgramResult undisturbed = ThroughPipe(data.Dir.Path, words);
   TerminalRun run = OnTerminal(data.Dir.Path, words);
   TypedInput at_pause{kPrompt, c.Keys};
@@ -252,7 +254,7 @@ class CtrlZ : public ::testing::TestWithParam<StopCase> {};
 TEST_P(CtrlZ, ResetsBeforeTheStopAndRestoresInTheForeground) {
   const StopCase& c = GetParam();
   LongListing data;
-  std::vector<std::string> words = c.Colour ? std::vector<std::string>{} : std::vector<std::string>{"NOCOLOR"};
+  std::vector<std::string> words = WordsFor(c.Colour);
   ProgramResult undisturbed = ThroughPipe(data.Dir.Path, words);
   ASSERT_EQ(0, undisturbed.Status);
   TerminalRun run = OnTerminal(data.Dir.Path, words);
