@@ -32,5 +32,5 @@ foreach(page IN LISTS KALVO_MANUAL_PAGES)
   message(STATUS "Installing: ${destination}")
   file(WRITE "${destination}" "${text}")
   file(CHMOD "${destination}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${destination}")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${KALVO_MANUAL_DIR_FULL}/man1/${name}")  # as the installer lists, without DESTDIR
 endforeach()

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
+#include "support/installation.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -48,12 +50,17 @@ std::string Install(const std::string& prefix, const std::string& destdir = "") 
   return result.Stdout;
 }
 
+// The PATH of a run of an installed program: its own bin/, never the machine's, where a packaged
+// program file may be that a run as root would take for the run-once marker.
+std::string PathOf(const std::string& program) { return fs::path(program).parent_path().string(); }
+
 // A run of an installed program with KALVO at a data directory.
 ProgramResult RunInstalled(const std::string& program, const std::string& data, std::vector<std::string> words) {
   ProgramRun run;
   run.Program = program;
   run.Args = std::move(words);
   run.Env = BaseEnvironment();
+  run.Env["PATH"] = PathOf(program);
   run.Env["KALVO"] = data;
   return RunWhole(run);
 }
@@ -178,6 +185,7 @@ ProgramResult RunAsUser(const std::string& program, const std::string& home, std
   run.Program = program;
   run.Args = std::move(words);
   run.Env = BaseEnvironment();
+  run.Env["PATH"] = PathOf(program);
   run.Env["HOME"] = home;
   run.Cwd = home;
   return RunWhole(run);
@@ -232,6 +240,108 @@ TEST_P(PersonalInstall, KeepsItsEntryAndMarkerOverAReinstallAndFollowsTheNewData
 
 INSTANTIATE_TEST_SUITE_P(Installs, PersonalInstall, ::testing::ValuesIn(kPersonalCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// `make uninstall`'s script as the Makefile runs it, with a prefix and DESTDIR when one is given,
+// and without the build tree: the install's own manifest is all it reads.
+ProgramResult Uninstall(const std::string& prefix, const std::string& destdir = "") {
+  ProgramRun run;
+  run.Program = CMAKE_COMMAND_PATH;
+  run.Args = {"-D", "KALVO_PREFIX=" + prefix, "-P", std::string(SOURCE_DIR) + "/cmake/Uninstall.cmake"};
+  run.Env = BaseEnvironment();
+  if (!destdir.empty()) run.Env["DESTDIR"] = destdir;
+  run.StderrToStdout = true;
+  run.TimeoutSeconds = 60;
+  return RunWhole(run);
+}
+
+// Every entry under a directory, by its path relative to it, one line each and sorted.
+std::string EntriesUnder(const std::string& root) {
+  std::vector<std::string> entries;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    entries.push_back(fs::relative(entry.path(), root).string());
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string lines;
+  for (const std::string& entry : entries) lines += entry + "\n";
+  return lines;
+}
+
+struct UninstallCase {
+  const char* Name;
+  bool WithDestDir;  // DESTDIR=<tmp>/stage, prefix /usr, beside a program of another package
+  int Installs;      // a reinstall lists again what it left in place, as the first install had it
+  friend void PrintTo(const UninstallCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+constexpr UninstallCase kUninstallCases[] = {
+    {"Prefix", false, 1}, {"DestDir", true, 1}, {"Reinstalled", false, 2}};
+
+class Uninstalled : public ::testing::TestWithParam<UninstallCase> {};
+
+TEST_P(Uninstalled, LeavesNothingOfTheInstallAndTheDirectoriesItFound) {
+  TempDir scratch;
+  std::string stage = scratch / "stage";
+  std::string prefix = GetParam().WithDestDir ? "/usr" : scratch / "prefix";
+  std::string destdir = GetParam().WithDestDir ? stage : "";
+  std::string before;
+  if (GetParam().WithDestDir) {
+    WriteFileBytes(stage + "/usr/bin/other", "another package's program\n");
+    before = EntriesUnder(scratch.Path);
+  }
+  for (int install = 0; install < GetParam().Installs; ++install) Install(prefix, destdir);
+  std::string root = destdir + prefix;
+  ASSERT_TRUE(fs::is_regular_file(root + "/share/kalvo/install_manifest.txt"));
+
+  ProgramResult result = Uninstall(prefix, destdir);
+  EXPECT_EQ(0, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find("Removing: " + root + "/bin/VUDORER2.EXE")) << result.Stdout;
+  EXPECT_EQ(std::string::npos, result.Stdout.find("Kept")) << result.Stdout;
+  EXPECT_EQ(before, EntriesUnder(scratch.Path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Uninstalled, ::testing::ValuesIn(kUninstallCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// What its user changed or made beside the database stays, each file named: the personal file with
+// its backup, a month file of the user's own hand and the run-once marker of kalvo-db init.
+TEST(Uninstall, KeepsWhatItsUserChangedOrMadeAndNamesEach) {
+  TempDir scratch;
+  std::string home = scratch / "home";
+  fs::create_directories(home);
+  std::string prefix = home + "/.local";
+  Install(prefix);
+  std::string data = prefix + "/share/kalvo";
+  ASSERT_EQ(0, RunAsUser(prefix + "/bin/kalvo-db", home, {"init"}).Status);
+  ProgramResult add = RunAsUser(prefix + "/bin/kalvo-db", home,
+                                {"add", data + "/KALVO.OWN", "B", "1216", "1990", "Someone of my own born"});
+  ASSERT_EQ(0, add.Status) << add.Stdout;
+  WriteFileBytes(data + "/KALVO.MAR", ReadFileBytes(data + "/KALVO.MAR") + "\x1a");
+  const std::vector<std::string> yours = {"KALVO.MAR", "KALVO.OWN", "KALVO.OWN.bak", "VUDORER2.EXE"};
+  std::map<std::string, std::string> bytes;
+  for (const std::string& name : yours) bytes[name] = ReadFileBytes(data + "/" + name);
+
+  ProgramResult result = Uninstall(prefix);
+  EXPECT_EQ(0, result.Status) << result.Stdout;
+  std::string left = ".local\n.local/share\n.local/share/kalvo\n";
+  for (const std::string& name : yours) {
+    EXPECT_NE(std::string::npos, result.Stdout.find("Kept: " + data + "/" + name + " (")) << result.Stdout;
+    EXPECT_EQ(bytes[name], ReadFileBytes(data + "/" + name)) << name;
+    left += ".local/share/kalvo/" + name + "\n";
+  }
+  EXPECT_EQ(left, EntriesUnder(home));
+}
+
+// Another prefix than the install's, or a second uninstall: no manifest there, nothing removed.
+TEST(Uninstall, WithoutAManifestRemovesNothingAndSaysWhereItLooked) {
+  TempDir scratch;
+  Install(scratch / "prefix");
+  std::string before = RecordTree(scratch.Path);
+  ProgramResult result = Uninstall(scratch / "elsewhere");
+  EXPECT_NE(0, result.Status);
+  EXPECT_NE(std::string::npos, result.Stdout.find("install_manifest.txt")) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(scratch / "elsewhere/share/kalvo")) << result.Stdout;
+  EXPECT_EQ(before, RecordTree(scratch.Path));
+}
 
 }  // namespace
 }  // namespace kalvo::testing

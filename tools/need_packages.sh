@@ -5,6 +5,7 @@
 # still missing.
 #   libical-dev        kalvo-db reads and writes iCalendar with libical (found through pkg-config)
 #   python3-icalendar  the tests read kalvo-db's iCalendar export back with a second parser
+#   dpkg-dev, debhelper, lintian  make deb builds the Debian package and checks it
 has() {
   case "$1" in
     pkg-config) command -v pkg-config >/dev/null 2>&1 ;;

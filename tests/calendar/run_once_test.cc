@@ -101,7 +101,9 @@ class OnceRuns : public ::testing::Test {
   }
   TempDir dir_;
   std::string program_ = dir_ / "bin/VUDORER2.EXE";
-  std::string path_ = "/usr/bin:/bin";
+  // The copy's own directory: the machine's PATH may hold an installed program file, which a run
+  // as root would take for the marker when the copy is read-only.
+  std::string path_ = dir_ / "bin";
 };
 
 TEST_F(OnceRuns, FirstRunListsAndStampsSecondRunIsSilent) {
