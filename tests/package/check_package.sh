@@ -118,6 +118,7 @@ if command -v man >/dev/null; then
     check "man $page" test "$(as_user / env MANPAGER=cat MANWIDTH=80 man "$page" 2>&1 | head -1 | awk '{ print $1 }')" \
       = "$([ "$page" = kalvo-db ] && echo 'KALVO-DB(1)' || echo 'KALVO(1)')"
   done
+  as_root / env MANPAGER=cat man kalvo-db >/dev/null 2>&1  # root's reading leaves man-db a formatted copy
 else
   echo "skipped: man kalvo needs man-db"
 fi
@@ -171,6 +172,8 @@ check "apt-get remove" quiet apt-get remove -y kalvo
 check "remove leaves only the site file, a configuration file" test "$(left | tr '\n' ' ')" = "/etc/kalvo /etc/kalvo/KALVO.OWN "
 check "apt-get purge" quiet apt-get purge -y kalvo
 check "purge leaves nothing of the package, the site file's backup neither" test -z "$(left)" -a ! -e /etc/kalvo
+check "nor man-db's formatted copies of its pages" \
+  test -z "$(find /var/cache/man \( -name 'kalvo*' -o -name 'VUDORER2.EXE*' \) 2>/dev/null)"
 check "the package is gone from dpkg's database" test -z "$(dpkg-query -W -f='${Status}' kalvo 2>/dev/null | grep -v not-installed)"
 check "the user's own data directory is as it was" test "$(record)" = "$users_own"
 echo "inside: $passed passed, $failed failed"
