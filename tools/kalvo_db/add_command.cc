@@ -1,11 +1,8 @@
 #include "add_command.h"
 
-#include <algorithm>
-#include <array>
 
-#include "calendar/run_date.h"
+#include "entry.h"
 #include "event_lines.h"
-#include "events/event_files.h"
 #include "rewrite.h"
 #include "utf8.h"
 
@@ -41,41 +38,21 @@ constexpr std::string_view kAddHelp =
 constexpr OptionRule kAddOptions[] = {{"--weekday", "", "--weekday needs a day 1..7"}, {kOwnCopyOption, "", ""}};
 constexpr std::size_t kOperandsBeforeText = 3;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// "1216", "??16", "12??": the date columns, or the reason they are refused.
+// "1216", "??16", "12??": the date columns, or the reason they are refused, as check tells it of a
+// line of the file.
 std::string ReadDateArgument(const std::string& arg, std::string& date) {
   if (arg.size() != 4) return "MMDD must be four characters, not \"" + arg + "\"";
-  PairForm month_form = FormOf(arg[0], arg[1]), day_form = FormOf(arg[2], arg[3]);
-  if (month_form == PairForm::Bad || day_form == PairForm::Bad) {
-    return "MMDD \"" + arg + "\" must hold two digits or ?? for the month and for the day";
-  }
-  if (month_form == PairForm::Wildcard && day_form == PairForm::Wildcard) {
-    return "MMDD \"" + arg + "\" has wildcards for both month and day, and such a line matches no date";
-  }
-  int month = month_form == PairForm::Number ? (arg[0] - '0') * 10 + (arg[1] - '0') : 0;
-  int day = day_form == PairForm::Number ? (arg[2] - '0') * 10 + (arg[3] - '0') : 0;
-  if (month_form == PairForm::Number && (month < 1 || month > 12)) return "there is no month " + arg.substr(0, 2);
-  if (day_form == PairForm::Number && day > (month == 0 ? 31 : DaysIn(month))) {
-    return "there is no day " + arg.substr(2) + (month == 0 ? "" : " in " + std::string(calendar::MonthNames[month]));
-  }
+  DateColumns columns = ReadDateColumns(arg);
+  if (!columns.Problem.empty()) return columns.Problem;
+  if (!columns.MatchesADay()) return std::string(kBothWildcards);
   date = arg;
   return "";
 }
 
 // "1874" or "18??": the year columns, with blanks for the unknown digits as the file writes them.
 bool ReadYearArgument(const std::string& arg, std::string& year) {
-  if (arg.size() != 4 || !IsDigit(arg[0]) || !IsDigit(arg[1])) return false;
-  bool unknown = false;
-  for (std::size_t i = 2; i < 4; ++i) {
-    if (arg[i] == '?') {
-      unknown = true;
-    } else if (!IsDigit(arg[i]) || unknown) {
-      return false;
-    }
-  }
-  year = arg;
-  std::replace(year.begin(), year.end(), '?', ' ');
+  if (!IsWrittenYear(arg)) return false;
+  year = YearColumnsOf(arg);
   return true;
 }
 
@@ -112,18 +89,6 @@ std::string EntryOf(const Arguments& args, NewEntry& entry) {
     entry.Flag = weekday[0];
   }
   return "";
-}
-
-// Why a month file cannot take the entry (a line of another month is never listed from it).
-std::string MonthFileProblem(const std::string& path, const NewEntry& entry) {
-  int file_month = MonthOfFileName(path);
-  int line_month = FormOf(entry.Date[0], entry.Date[1]) == PairForm::Number ? std::stoi(entry.Date.substr(0, 2)) : 0;
-  if (file_month == 0 || line_month == 0 || line_month == file_month) return "";
-  std::array<char, 9> home = events::MonthFileNameFor(line_month);
-  return "the program reads " + std::string(BaseName(path)) + " only for days of " +
-         std::string(calendar::MonthNames[file_month]) + "; a line of " +
-         std::string(calendar::MonthNames[line_month]) + " belongs in " + std::string(home.data(), home.size()) +
-         " or KALVO.OWN";
 }
 
 // Where the new line landed: the last of the lines equal to it, as the sort keeps them in order.
@@ -165,17 +130,14 @@ ToolStatus RunAdd(const Arguments& args, ToolOutput& output) {
   const std::string& path = args.Operands[0];
   NewEntry entry;
   std::string problem = EntryOf(args, entry);
-  if (problem.empty()) problem = MonthFileProblem(path, entry);
+  if (problem.empty()) problem = WrongMonthFile(path, ReadDateColumns(entry.Date).Month);
   if (!problem.empty()) return UsageError(output, "add", problem);
 
   ToolStatus status = ToolStatus::Clean;
   LoadedFile file;
   if (!LoadForRewrite(path, true, false, file, output, status)) return status;
+  if (std::string wrong = EntryProblem(entry); !wrong.empty()) return UsageError(output, "add", wrong);
   std::vector<std::string> lines = FormatEntry(entry);
-  // A continuation line has no weekday of its own and would be listed on every day of the entry.
-  if (entry.Flag != ' ' && lines.size() > 1) {
-    return UsageError(output, "add", "a weekday line must fit on one line: the TEXT may be 245 characters at most");
-  }
   // What else changes is told from the file as it was; the new lines then join its own, not a copy.
   std::vector<std::string> changes;
   if (file.Held.Existed && !IsCanonical(file.Parts, file.Held.Bytes)) changes = ChangesOf(file);

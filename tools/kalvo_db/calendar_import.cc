@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "event_lines.h"
+#include "entry.h"
 
 namespace kalvo::db {
 
@@ -15,7 +15,6 @@ constexpr std::array<std::string_view, 12> kMonthWords = {"january", "february",
                                                           "may",     "june",     "july",      "august",
                                                           "september", "october", "november", "december"};
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -90,8 +89,7 @@ std::string ReadDate(std::string_view& text, int& month, int& day) {
   if (day == 0 || (!rest.empty() && !IsBlank(rest.front()))) {
     return "a day this importer does not read: only day numbers, no '*', weekdays or movable feasts";
   }
-  if (month < 1 || month > 12) return "there is no month " + std::to_string(month);
-  if (day > DaysIn(month)) return "there is no day " + std::to_string(day) + " in month " + std::to_string(month);
+  if (std::string problem = NoSuchDate(month, day); !problem.empty()) return problem;
   text = TrimLeft(rest);
   return "";
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "entry.h"
 #include "event_lines.h"
 #include "events/event_files.h"
 #include "file_store.h"
@@ -41,41 +42,8 @@ std::string Named(int number, const LineBuffer& line) {
   return "line " + std::to_string(number) + " \"" + shown + "\"";
 }
 
-// Why a month or day pair that is no number and no wildcard matches nothing.
-std::string BadPairReason(std::string_view what, std::string_view pair) {
-  bool wild0 = pair[0] == ' ' || pair[0] == '?';
-  bool wild1 = pair[1] == ' ' || pair[1] == '?';
-  bool digit0 = pair[0] >= '0' && pair[0] <= '9';
-  bool digit1 = pair[1] >= '0' && pair[1] <= '9';
-  std::string reason = std::string(what) + " " + Quoted(pair);
-  if ((wild0 && digit1) || (digit0 && wild1)) {
-    char digit = digit0 ? pair[0] : pair[1];
-    return reason + " is no wildcard: a blank or '?' beside a digit matches nothing (a single digit is written \"0" +
-           digit + "\")";
-  }
-  return reason + " is neither two digits nor a wildcard";
-}
-
-// The reasons the date columns match no date, empty when they can match one.
-std::string DateProblem(const LineBuffer& line) {
-  std::string_view month = Columns(line, 2, 2), day = Columns(line, 4, 2);
-  PairForm month_form = FormOf(month[0], month[1]), day_form = FormOf(day[0], day[1]);
-  std::vector<std::string> reasons;
-  int month_number = month_form == PairForm::Number ? (month[0] - '0') * 10 + (month[1] - '0') : 0;
-  int day_number = day_form == PairForm::Number ? (day[0] - '0') * 10 + (day[1] - '0') : 0;
-  if (month_form == PairForm::Bad) reasons.push_back(BadPairReason("month", month));
-  if (day_form == PairForm::Bad) reasons.push_back(BadPairReason("day", day));
-  if (month_form == PairForm::Number && (month_number < 1 || month_number > 12)) {
-    reasons.push_back("there is no month " + std::string(month));
-  }
-  if (day_form == PairForm::Number && day_number > 31) reasons.push_back("there is no day " + std::string(day));
-  if (reasons.empty() && month_number >= 1 && month_number <= 12 && day_number > DaysIn(month_number)) {
-    reasons.push_back(std::string(calendar::MonthNames[month_number]) + " has no day " + std::string(day));
-  }
-  std::string joined;
-  for (const std::string& reason : reasons) joined += (joined.empty() ? "" : "; ") + reason;
-  return joined;
-}
+// What the date columns of a line say, as the program reads them whatever the line's length.
+DateColumns DateOf(const LineBuffer& line) { return ReadDateColumns(Columns(line, 2, 4)); }
 
 bool IsHeaderMark(const LineBuffer& line) { return line.Chars[0] == events::kHeaderMark; }
 
@@ -105,9 +73,7 @@ struct LineWalk {
 // A '!' line after the first event line, and what the program makes of it. A line shorter than the
 // key is matched like any other, on what the lines before it left in the buffer past its end.
 std::string LateHeaderMessage(const LineBuffer& line) {
-  std::string_view month = Columns(line, 2, 2), day = Columns(line, 4, 2);
-  bool matches = DateProblem(line).empty() &&
-                 !(FormOf(month[0], month[1]) == PairForm::Wildcard && FormOf(day[0], day[1]) == PairForm::Wildcard);
+  bool matches = DateOf(line).MatchesADay();
   return std::string("a '!' line after the first event line is no header: the program reads it as an event line") +
          (matches ? ", and lists it in whichever section is current on the days its columns 2-5 name"
                   : ", and it matches no date");
@@ -130,31 +96,24 @@ void CheckKeyOrder(LineWalk& walk, const LineBuffer& line, int number, std::vect
 // The date columns of an entry's first line: a date they can match, and in a month file its month.
 void CheckDate(const LineWalk& walk, const LineBuffer& line, int number, std::vector<Finding>& findings) {
   auto report = [&](std::string message) { findings.push_back({number, std::move(message)}); };
-  if (std::string problem = DateProblem(line); !problem.empty()) {
-    report("date columns " + Quoted(Columns(line, 2, 4)) + " match no date: " + problem);
+  DateColumns date = DateOf(line);
+  if (!date.Problem.empty()) {
+    report("date columns " + Quoted(Columns(line, 2, 4)) + " match no date: " + date.Problem);
     return;
   }
-  std::string_view month = Columns(line, 2, 2), day = Columns(line, 4, 2);
-  bool every_month = FormOf(month[0], month[1]) == PairForm::Wildcard;
-  bool every_day = FormOf(day[0], day[1]) == PairForm::Wildcard;
   char flag = line.Chars[9];
-  if (every_month && every_day) {
+  if (date.Month == 0 && date.Day == 0) {
     if (flag >= '1' && flag <= '7') {
       report(std::string("weekday flag '") + flag +
              "' with every month and every day: the line is never listed; a weekday line needs a month "
              "(as in \"R12      2\") or a full date");
     } else {
-      report("both the month and the day are wildcards: the line matches no date");
+      report(std::string(kBothWildcards));
     }
     return;
   }
-  if (walk.FileMonth == 0 || every_month) return;
-  int line_month = (month[0] - '0') * 10 + (month[1] - '0');
-  if (line_month == walk.FileMonth) return;
-  std::array<char, 9> home = events::MonthFileNameFor(line_month);
-  report("a line of " + std::string(calendar::MonthNames[line_month]) + " in " + std::string(BaseName(walk.Path)) +
-         ": the program reads this file only for days of " + std::string(calendar::MonthNames[walk.FileMonth]) +
-         ", so the line is never listed (it belongs in " + std::string(home.data(), home.size()) + " or KALVO.OWN)");
+  if (ListedFrom(walk.FileMonth, date.Month)) return;
+  report(WrongMonthFile(walk.Path, date.Month));
 }
 
 // The columns of an event line: its length, its type, its flag and, unless it continues the line

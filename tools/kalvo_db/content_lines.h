@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "event_lines.h"
-
 namespace kalvo::db {
 
 // The longest content line read, unfolded; a longer one refuses the file (a photograph fits).
@@ -50,25 +48,5 @@ std::string ParamOf(const Property& property, std::string_view name);
 bool HasBareParam(const Property& property, std::string_view value);
 // ASCII upper case.
 std::string Upper(std::string_view text);
-
-// One entry read from an address book or a calendar, for the personal file, with the line its
-// card or event starts on.
-struct ImportedEntry {
-  int Line = 0;
-  NewEntry Entry;
-};
-// A card or an event that is not imported, and why.
-struct LeftOut {
-  int Line = 0;
-  std::string Why;
-};
-// What came of reading one address book or calendar file.
-struct ForeignRead {
-  int RefusedLine = 0;  // not 0: nothing of the file is imported
-  std::string Refused;
-  int Items = 0;        // the cards or events it holds
-  std::vector<ImportedEntry> Entries;
-  std::vector<LeftOut> Left;
-};
 
 }  // namespace kalvo::db

@@ -1,13 +1,10 @@
 #include "event_lines.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "events/event_files.h"
-#include "utf8.h"
 
 namespace kalvo::db {
 
@@ -15,10 +12,6 @@ namespace {
 
 using events::kCtrlZ;
 using events::kKeyWidth;
-constexpr std::size_t kTextWidth = kLineWidth - kKeyWidth;
-
-bool IsWild(char c) { return c == ' ' || c == '?'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One entry of a file: a line and the continuation lines that follow it, by their place. Eight
 // bytes an entry, so that a sort of a large file costs little beside the file itself.
@@ -172,45 +165,6 @@ bool IsCanonical(const EventFileParts& parts, std::string_view bytes) {
   if (!EachCanonicalLine(parts, [&](std::string_view line) { return take(line) && take(kLineEnd); })) return false;
   if (parts.EndsWithCtrlZ && !take(std::string_view("\x1A", 1))) return false;
   return bytes.empty();
-}
-
-PairForm FormOf(char first, char second) {
-  if (IsWild(first) && IsWild(second)) return PairForm::Wildcard;
-  if (first == '0' && second == '0') return PairForm::Wildcard;
-  if (IsDigit(first) && IsDigit(second)) return PairForm::Number;
-  return PairForm::Bad;
-}
-
-int DaysIn(int month) {
-  constexpr std::array<int, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month >= 1 && month <= 12 ? kDays[static_cast<std::size_t>(month - 1)] : 0;
-}
-
-bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-std::string_view BaseName(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-int MonthOfFileName(std::string_view path) {
-  std::string_view name = BaseName(path);
-  for (int month = 1; month <= 12; ++month) {
-    std::array<char, 9> month_name = events::MonthFileNameFor(month);
-    if (name == std::string_view(month_name.data(), month_name.size())) return month;
-  }
-  return 0;
-}
-
-std::vector<std::string> FormatEntry(const NewEntry& entry) {
-  std::string columns = std::string(1, entry.Type) + entry.Date + entry.Year;
-  std::vector<std::string> lines;
-  for (const std::string& text : entry.Texts) {
-    for (std::string_view piece : TextPieces(text, kTextWidth)) {
-      lines.push_back((columns + (lines.empty() ? entry.Flag : 'C')).append(piece));
-    }
-  }
-  return lines;
 }
 
 }  // namespace kalvo::db

@@ -1,5 +1,6 @@
 #pragma once
-// Event files as lines of bytes: taking a file apart, its columns, its canonical form and new lines.
+// Event files as lines of bytes: a file taken apart into its lines and its parts, its entries
+// sorted, and its canonical form.
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -61,29 +62,5 @@ void SortEvents(std::vector<std::string_view>& events);
 std::string CanonicalBytes(const EventFileParts& parts);
 // Whether bytes are the canonical bytes of the parts, without making them.
 bool IsCanonical(const EventFileParts& parts, std::string_view bytes);
-
-// Columns 2-3 or 4-5 of a line.
-enum class PairForm { Number, Wildcard, Bad };
-// Two blanks, two '?', a mix of both, or "00" are a wildcard; two digits a number; the rest bad.
-PairForm FormOf(char first, char second);
-// Days of a month 1..12, February with its 29th.
-int DaysIn(int month);
-// Whether a year of the Gregorian calendar has a 29 February.
-bool IsLeap(int year);
-// The month of a file named KALVO.JAN .. KALVO.DEC (the name without its directory), or 0.
-int MonthOfFileName(std::string_view path);
-// The name without its directory.
-std::string_view BaseName(std::string_view path);
-
-// One entry to write: the type, "MMDD" as the file holds it, the year columns and the text.
-struct NewEntry {
-  char Type = 'S';
-  std::string Date;                  // four characters
-  std::string Year = "    ";         // four characters
-  std::vector<std::string> Texts;    // the text, then the texts of its continuation lines
-  char Flag = ' ';                   // column 10 of the first line: blank, or a weekday '1'..'7'
-};
-// The lines of an entry; a text too wide for one line goes on in continuation lines.
-std::vector<std::string> FormatEntry(const NewEntry& entry);
 
 }  // namespace kalvo::db

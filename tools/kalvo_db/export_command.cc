@@ -3,9 +3,8 @@
 #include <ctime>
 
 #include "data_directory.h"
-#include "event_lines.h"
+#include "entry.h"
 #include "events/event_format.h"
-#include "events/event_files.h"
 #include "file_store.h"
 #include "ical_export.h"
 #include "system/directories.h"
@@ -42,8 +41,7 @@ ToolStatus Failed(ToolOutput& output, const std::string& message) { return Usage
 std::vector<std::string> FilesOf(const std::string& dir) {
   std::vector<std::string> files;
   for (int month = 1; month <= 12; ++month) {
-    std::array<char, 9> name = events::MonthFileNameFor(month);
-    std::string path = dir + "/" + std::string(name.data(), name.size());
+    std::string path = dir + "/" + MonthFileName(month);
     if (system::PathExists(path)) files.push_back(path);
   }
   std::string own = dir + "/" + std::string(events::kOwnFileName);

@@ -1,7 +1,7 @@
 #include "foreign_import.h"
 
 #include "content_lines.h"
-#include "event_lines.h"
+#include "entry.h"
 #include "ical_import.h"
 #include "utf8.h"
 #include "vcard_import.h"
@@ -29,10 +29,8 @@ ToolStatus ReadForeignFile(const std::string& path, std::string_view bytes, Impo
   }
   std::vector<ImportedEntry> kept;
   for (ImportedEntry& entry : read.Entries) {
-    // A continuation line has no weekday of its own and would be listed on every day of the entry.
-    if (entry.Entry.Flag != ' ' && FormatEntry(entry.Entry).size() > 1) {
-      read.Left.push_back({entry.Line, "the text of \"" + entry.Entry.Texts.front().substr(0, 40) +
-                                           "...\" is too long for a weekday line (245 bytes at most)"});
+    if (std::string wrong = EntryProblem(entry.Entry); !wrong.empty()) {
+      read.Left.push_back({entry.Line, "the text of \"" + entry.Entry.Texts.front().substr(0, 40) + "...\": " + wrong});
     } else {
       kept.push_back(std::move(entry));
     }

@@ -7,8 +7,9 @@
 #include <map>
 #include <memory>
 
-#include "event_lines.h"
 #include "code_page.h"
+#include "entry.h"
+#include "event_lines.h"
 #include "utf8.h"
 
 namespace kalvo::db {
@@ -20,8 +21,6 @@ using Component = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
 // The year the events start in: a leap year, so that an entry of 29 February has a start as well.
 constexpr int kFirstYear = 2000;
 constexpr const char* kWeekdayCodes[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
-
-int DaysInMonthOf(int year, int month) { return month == 2 && !IsLeap(year) ? 28 : DaysIn(month); }
 
 // 0 Sunday .. 6 Saturday.
 int DayOfWeek(int year, int month, int day) {
@@ -46,17 +45,13 @@ struct ListedDays {
 bool DaysOf(const SourceEntry& entry, ListedDays& days) {
   const std::string& line = entry.Lines.front();
   if (line.size() < 10 || line[0] == '*') return false;
-  PairForm month = FormOf(line[1], line[2]), day = FormOf(line[3], line[4]);
-  if (month == PairForm::Bad || day == PairForm::Bad) return false;
-  days.Month = month == PairForm::Number ? (line[1] - '0') * 10 + (line[2] - '0') : 0;
-  days.Day = day == PairForm::Number ? (line[3] - '0') * 10 + (line[4] - '0') : 0;
+  DateColumns date = ReadDateColumns(std::string_view(line).substr(1, 4));
+  if (!date.MatchesADay() || !ListedFrom(entry.FileMonth, date.Month)) return false;
+  days.Month = date.Month;
+  days.Day = date.Day;
   // A month file is read only for its own month: every month there is its month.
-  if (entry.FileMonth != 0) {
-    if (days.Month != 0 && days.Month != entry.FileMonth) return false;
-    days.Month = entry.FileMonth;
-  }
-  if (days.Month > 12 || days.Day > (days.Month == 0 ? 31 : DaysIn(days.Month))) return false;
-  if (days.Month == 0 && days.Day == 0) return false;
+  if (entry.FileMonth != 0) days.Month = entry.FileMonth;
+  if (days.Month != 0 && days.Day > DaysIn(days.Month)) return false;
   if (line[9] >= '1' && line[9] <= '7') days.Weekday = line[9] - '1';
   return true;
 }
@@ -132,20 +127,6 @@ std::vector<SourceEntry> EntriesOf(const ExportSource& file) {
 }
 
 }  // namespace
-
-std::string ListedSummary(std::string_view year, std::string_view text) {
-  std::string summary;
-  if (year.size() == 4 && year[0] != ' ') {
-    summary = "In " + std::string(year);
-    if (summary[5] == ' ') summary[5] = '?';
-    if (summary[6] == ' ') summary[6] = '?';
-    summary += ' ';
-  } else if (year.size() == 4 && year != "    ") {
-    std::size_t first = year.find_first_not_of(' ');
-    summary = std::string(year.substr(first)) + ' ';
-  }
-  return summary + std::string(text);
-}
 
 ExportedCalendar ExportICalendar(const std::vector<ExportSource>& files, std::time_t stamp) {
   ExportedCalendar result;

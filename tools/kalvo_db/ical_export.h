@@ -27,7 +27,5 @@ struct ExportedCalendar {
 // category, and a UID made from the entry itself, so that the same entry keeps its UID.
 // Comments ('*') and header lines are left out. stamp is the DTSTAMP of every event.
 ExportedCalendar ExportICalendar(const std::vector<ExportSource>& files, std::time_t stamp);
-// The summary of an entry as the listing prints it: "In 1770 " and the text for a year, the text alone without.
-std::string ListedSummary(std::string_view year, std::string_view text);
 
 }  // namespace kalvo::db

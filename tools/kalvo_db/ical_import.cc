@@ -5,6 +5,8 @@
 #include <libical/ical.h>
 #include <memory>
 
+#include "content_lines.h"
+#include "entry.h"
 #include "utf8.h"
 
 namespace kalvo::db {
@@ -12,8 +14,6 @@ namespace kalvo::db {
 namespace {
 
 using Component = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
-
-std::string Pad(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -42,23 +42,6 @@ bool HasCategory(icalcomponent* event, std::string_view word) {
   return false;
 }
 
-bool IsYearText(std::string_view year) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return year.size() == 4 && digit(year[0]) && digit(year[1]) && (digit(year[2]) || year[2] == '?') &&
-         (digit(year[3]) || year[3] == '?') && !(year[2] == '?' && year[3] != '?');
-}
-
-// Takes the year off a text that begins as the listing prints a dated entry, "In 1770 ...".
-bool TakeListedYear(std::string& text, std::string& year) {
-  if (text.size() < 9 || text.compare(0, 3, "In ") != 0 || text[7] != ' ' || !IsYearText(text.substr(3, 4))) {
-    return false;
-  }
-  year = text.substr(3, 4);
-  std::replace(year.begin(), year.end(), '?', ' ');
-  text = text.substr(8);
-  return true;
-}
-
 // What an event says of itself: its type, its texts and its year columns.
 struct EventText {
   char Type = 'R';
@@ -81,7 +64,7 @@ bool ReadBirthdayCalendarEvent(icalcomponent* event, EventText& text) {
     name.resize(name.size() - 7);
   }
   std::string year = XProperty(event, "X-NEXTCLOUD-BC-YEAR");
-  if (XProperty(event, "X-NEXTCLOUD-BC-UNKNOWN-YEAR") != "1" && year.size() == 4 && IsYearText(year)) {
+  if (XProperty(event, "X-NEXTCLOUD-BC-UNKNOWN-YEAR") != "1" && IsWrittenYear(year)) {
     text.Year = year;
   }
   text.YearGiven = true;  // the start's year is a stand-in
@@ -160,18 +143,18 @@ std::string DaysOfRule(const icalrecurrencetype& rule, const icaltimetype& start
   }
   std::vector<std::string> month_columns;
   auto every_month = [&] {
-    for (int m = 1; m <= 12; ++m) month_columns.push_back(Pad(m));
+    for (int m = 1; m <= 12; ++m) month_columns.push_back(TwoDigits(m));
   };
   switch (rule.freq) {
     case ICAL_YEARLY_RECURRENCE:
       if (months.empty()) months.push_back(static_cast<short>(start.month));
       if (month_days.empty() && weekdays.empty()) month_days.push_back(static_cast<short>(start.day));
-      for (short m : months) month_columns.push_back(Pad(m));
+      for (short m : months) month_columns.push_back(TwoDigits(m));
       break;
     case ICAL_MONTHLY_RECURRENCE:
       if (month_days.empty() && weekdays.empty()) month_days.push_back(static_cast<short>(start.day));
       if (!months.empty()) {
-        for (short m : months) month_columns.push_back(Pad(m));
+        for (short m : months) month_columns.push_back(TwoDigits(m));
       } else if (weekdays.empty()) {
         month_columns.push_back("??");
       } else {
@@ -186,14 +169,14 @@ std::string DaysOfRule(const icalrecurrencetype& rule, const icaltimetype& start
       if (months.empty()) {
         every_month();
       } else {
-        for (short m : months) month_columns.push_back(Pad(m));
+        for (short m : months) month_columns.push_back(TwoDigits(m));
       }
       break;
     default:
       return "it repeats within a day";
   }
   std::vector<std::string> day_columns;
-  for (short d : month_days) day_columns.push_back(Pad(d));
+  for (short d : month_days) day_columns.push_back(TwoDigits(d));
   if (day_columns.empty()) day_columns.push_back("??");
   for (const std::string& month : month_columns) {
     for (const std::string& day : day_columns) {
@@ -228,7 +211,7 @@ std::string MovedDay(const icaltimetype& start, bool zone_named) {
   std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d", start.year, start.month, start.day, start.hour,
                 start.minute);
   return std::string("its time zone moves it to another day here (") + when + " there is " +
-         std::to_string(here.tm_year + 1900) + "-" + Pad(here.tm_mon + 1) + "-" + Pad(here.tm_mday) + " here)";
+         std::to_string(here.tm_year + 1900) + "-" + TwoDigits(here.tm_mon + 1) + "-" + TwoDigits(here.tm_mday) + " here)";
 }
 
 // The reason an event lasts longer than one day, or "".
@@ -279,7 +262,7 @@ void ReadEvent(icalcomponent* event, int line, bool birthday_calendar, ForeignRe
   std::vector<EntryDay> days;
   icalproperty* rule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
   if (rule == nullptr) {
-    days.push_back({Pad(start.month) + Pad(start.day), ' '});
+    days.push_back({DateColumnsOf(start.month, start.day), ' '});
     if (!text.YearGiven && start.year >= 1000 && start.year <= 9999) text.Year = std::to_string(start.year);
   } else if (std::string why = DaysOfRule(icalproperty_get_rrule(rule), start, days); !why.empty()) {
     return leave_out(why);

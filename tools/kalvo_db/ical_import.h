@@ -3,7 +3,7 @@
 // libical, as far as the event files can hold them.
 #include <string_view>
 
-#include "content_lines.h"
+#include "foreign_read.h"
 
 namespace kalvo::db {
 

@@ -1,14 +1,13 @@
 #include "import_command.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <set>
 
 #include "calendar_import.h"
 #include "data_directory.h"
+#include "entry.h"
 #include "event_lines.h"
-#include "events/event_files.h"
 #include "events/event_format.h"
 #include "file_store.h"
 #include "foreign_import.h"
@@ -74,8 +73,7 @@ using EntriesByFile = std::map<std::string, std::vector<std::vector<std::string>
 std::vector<std::string> LinesOf(const CalendarEntry& source, const std::string& type) {
   NewEntry entry;
   entry.Type = type == "auto" ? (SaysBorn(source) ? 'B' : 'S') : type[0];
-  entry.Date = (source.Month < 10 ? "0" : "") + std::to_string(source.Month) + (source.Day < 10 ? "0" : "") +
-               std::to_string(source.Day);
+  entry.Date = DateColumnsOf(source.Month, source.Day);
   entry.Year = source.Year;
   entry.Texts = source.Texts;
   return FormatEntry(entry);
@@ -91,8 +89,7 @@ void ReadCalendarFile(const std::string& path, std::string_view bytes, const std
     status = Worst(status, ToolStatus::Findings);
   }
   for (const CalendarEntry& source : read.Entries) {
-    std::array<char, 9> name = events::MonthFileNameFor(source.Month);
-    by_file[into + "/" + std::string(name.data(), name.size())].push_back(LinesOf(source, type));
+    by_file[into + "/" + MonthFileName(source.Month)].push_back(LinesOf(source, type));
   }
   output.Out += path + ": " + Plural(static_cast<int>(read.Entries.size()), "entry", "entries") + " read; skipped " +
                 Plural(read.CommentLines, "comment line", "comment lines") + ", " +
@@ -115,9 +112,8 @@ std::set<std::string, std::less<>> EntriesInMonthFiles(const std::string& dir,
   }
   std::set<std::string, std::less<>> present;
   for (int month : months) {
-    std::array<char, 9> name = events::MonthFileNameFor(month);
     std::string bytes;
-    if (ReadWholeFile(dir + "/" + std::string(name.data(), name.size()), bytes) != 0) continue;
+    if (ReadWholeFile(dir + "/" + MonthFileName(month), bytes) != 0) continue;
     for (std::string_view line : PartsOf(SplitRawLines(bytes)).Events) present.emplace(SameEntryPart(line));
   }
   return present;

@@ -1,6 +1,5 @@
 #include "installed_files.h"
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -8,8 +7,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "event_lines.h"
-#include "events/event_files.h"
+#include "entry.h"
+#include "events/event_format.h"
 #include "system/directories.h"
 
 namespace kalvo::db {
@@ -21,11 +20,6 @@ namespace {
 bool SameDirectory(const fs::path& a, const fs::path& b) {
   std::error_code ignored;
   return fs::equivalent(a, b, ignored);
-}
-
-std::string MonthFileName(int month) {
-  std::array<char, 9> name = events::MonthFileNameFor(month);
-  return std::string(name.data(), name.size());
 }
 
 // 2000-01-01 at midnight, local time: a day long past, on which no ONCE run can have been.

@@ -1,6 +1,7 @@
 #include "rewrite.h"
 
 #include "calendar/run_date.h"
+#include "entry.h"
 #include "events/event_format.h"
 #include "installed_files.h"
 #include "system/data_places.h"

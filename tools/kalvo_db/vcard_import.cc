@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "calendar/run_date.h"
+#include "content_lines.h"
 #include "code_page.h"
+#include "entry.h"
 #include "utf8.h"
 
 namespace kalvo::db {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
 
@@ -143,8 +142,6 @@ std::string NameOf(const Card& card, bool version21, std::string& reason) {
   return from_n;
 }
 
-std::string Pad(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
-
 // Whether a property is a wedding day: ANNIVERSARY (4.0), its older X- names, or Apple's and
 // Google's labelled date.
 bool IsAnniversary(const Card& card, const Property& property) {
@@ -198,7 +195,7 @@ void ReadCard(const Card& card, ForeignRead& read) {
     ImportedEntry entry;
     entry.Line = line;
     entry.Entry.Type = birthday ? 'B' : 'R';
-    entry.Entry.Date = Pad(date.Month) + Pad(date.Day);
+    entry.Entry.Date = DateColumnsOf(date.Month, date.Day);
     entry.Entry.Year = date.Year;
     entry.Entry.Texts.push_back(name + (birthday ? " born" : " anniversary"));
     std::string key = std::string(1, entry.Entry.Type) + entry.Entry.Date + entry.Entry.Year;
@@ -238,12 +235,9 @@ std::string ReadCardDate(std::string_view value, std::string_view omit_year, Car
   if (month.empty() || !AllDigits(year) || !AllDigits(month) || !AllDigits(day)) return "not a date";
   date.Month = Number(month);
   date.Day = Number(day);
-  if (date.Month < 1 || date.Month > 12) return "there is no month " + month;
-  if (date.Day < 1 || date.Day > DaysIn(date.Month)) {
-    return "there is no day " + day + " in " + std::string(calendar::MonthNames[date.Month]);
-  }
+  if (std::string problem = NoSuchDate(date.Month, date.Day); !problem.empty()) return problem;
   if (year.empty() || IsStandInYear(year, omit_year)) return "";
-  if (date.Month == 2 && date.Day == 29 && !IsLeap(Number(year))) return "there is no 29 February in " + year;
+  if (std::string problem = NoSuchDate(date.Month, date.Day, year); !problem.empty()) return problem;
   date.Year = year;
   return "";
 }

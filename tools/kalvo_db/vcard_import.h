@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "content_lines.h"
+#include "foreign_read.h"
 
 namespace kalvo::db {
 

@@ -174,10 +174,10 @@ const BadAddCase kBadAdds[] = {
     {"UnknownType", {"X", "0314", "Sister"}, "KALVO.OWN", "TYPE must be B, R, S or *"},
     {"LowerCaseType", {"b", "0314", "Sister"}, "KALVO.OWN", "TYPE must be B, R, S or *"},
     {"ShortDate", {"B", "314", "Sister"}, "KALVO.OWN", "MMDD must be four characters"},
-    {"BlankBesideDigit", {"B", "03 4", "Sister"}, "KALVO.OWN", "must hold two digits or ??"},
+    {"BlankBesideDigit", {"B", "03 4", "Sister"}, "KALVO.OWN", "day \" 4\" is no wildcard"},
     {"NoSuchMonth", {"B", "1314", "Sister"}, "KALVO.OWN", "there is no month 13"},
     {"NoSuchDay", {"B", "0431", "Sister"}, "KALVO.OWN", "there is no day 31 in April"},
-    {"BothWildcards", {"R", "????", "Rent"}, "KALVO.OWN", "wildcards for both month and day"},
+    {"BothWildcards", {"R", "????", "Rent"}, "KALVO.OWN", "both the month and the day are wildcards"},
     {"NoText", {"B", "0314"}, "KALVO.OWN", "add needs FILE TYPE MMDD and a TEXT"},
     {"LineEndInText", {"B", "0314", "Sister\r\nS0101"}, "KALVO.OWN", "control character"},
     {"NoDay32OfAnyMonth", {"R", "??32", "Pay"}, "KALVO.OWN", "there is no day 32"},
@@ -187,7 +187,8 @@ const BadAddCase kBadAdds[] = {
      "a weekday line must fit on one line"},
     {"OtherMonthOfEveryDayInMonthFile", {"S", "05??", "Spring"}, "KALVO.JAN", "belongs in KALVO.MAY or KALVO.OWN"},
     {"OtherMonthInMonthFile", {"S", "0512", "Spring"}, "KALVO.JAN",
-     "the program reads KALVO.JAN only for days of January; a line of May belongs in KALVO.MAY or KALVO.OWN"},
+     "a line of May in KALVO.JAN: the program reads this file only for days of January, so the line is never "
+     "listed (it belongs in KALVO.MAY or KALVO.OWN)"},
 };
 
 class BadAdd : public ::testing::TestWithParam<BadAddCase> {};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calendar/run_date.h"
+#include "entry.h"
 #include "event_lines.h"
 #include "events/event_files.h"
 #include "events/event_format.h"
@@ -210,7 +211,7 @@ struct PlantedFault {
 
 const PlantedFault kPlantedFaults[] = {
     {"DateCheckedByKalvoDb", "KALVO.APR", [](const std::string& b) { return WithColumns(b, "B04", 3, "31"); },
-     "KALVO.APR:2: warning: date columns \"0431\" match no date: April has no day 31"},
+     "KALVO.APR:2: warning: date columns \"0431\" match no date: there is no day 31 in April"},
     {"LineEndMendedByFix", "KALVO.JUN", [](const std::string& b) { return ReplacedOnce(b, "\r\n", "\r"); },
      "KALVO.JUN: would change: 1 line end to CR LF"},
     {"HeaderOfAnotherMonth", "KALVO.MAR", [](const std::string& b) { return ReplacedOnce(b, "March", "April"); },

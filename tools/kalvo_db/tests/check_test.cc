@@ -66,7 +66,7 @@ const BadFileCase kBadFiles[] = {
     {"Letters", "KALVO.OWN", CrLfLines({"R03ab     Call her"}) + kClosing, 1,
      "day \"ab\" is neither two digits nor a wildcard"},
     {"NoSuchMonth", "KALVO.OWN", CrLfLines({"S1301     Thirteenth"}) + kClosing, 1, "there is no month 13"},
-    {"NoSuchDay", "KALVO.OWN", CrLfLines({"S0230     Leap"}) + kClosing, 1, "February has no day 30"},
+    {"NoSuchDay", "KALVO.OWN", CrLfLines({"S0230     Leap"}) + kClosing, 1, "there is no day 30 in February"},
     {"BothWildcards", "KALVO.OWN", CrLfLines({"R????     Pay the rent"}) + kClosing, 1,
      "both the month and the day are wildcards"},
     {"Windows1252Text", "KALVO.OWN", CrLfLines({"!Own", "B01011950 Ada born", "B01021950 J\xFC" "rgen born"}) + kClosing, 3,

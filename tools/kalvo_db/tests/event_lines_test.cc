@@ -57,43 +57,5 @@ TEST(SplitRawLines, TellsEachLineEndAndStopsAtACtrlZ) {
   EXPECT_EQ(2, hidden.LinesAfterCtrlZ);
 }
 
-TEST(FormatEntry, CutsAWideTextAtABlankIntoContinuationLines) {
-  NewEntry entry{'S', "0704", "1776", {std::string(200, 'a') + " " + std::string(100, 'b'), "next"}};
-  std::vector<std::string> lines = FormatEntry(entry);
-  ASSERT_EQ(3u, lines.size());
-  EXPECT_EQ("S07041776 " + std::string(200, 'a'), lines[0]);
-  EXPECT_EQ("S07041776C" + std::string(100, 'b'), lines[1]);
-  EXPECT_EQ("S07041776Cnext", lines[2]);
-
-  NewEntry unbroken{'R', "12??", "    ", {std::string(300, 'x')}};
-  lines = FormatEntry(unbroken);
-  ASSERT_EQ(2u, lines.size());
-  EXPECT_EQ(255u, lines[0].size());
-  EXPECT_EQ("R12??    C" + std::string(55, 'x'), lines[1]);
-}
-
-TEST(FormatEntry, CutsAnUnbrokenUtf8TextBetweenCharacters) {
-  // 244 ASCII bytes and then "\xC3\x84" (A umlaut) across the 245th and 246th byte.
-  std::string text = std::string(244, 'a') + "\xC3\x84" + std::string(10, 'b');
-  std::vector<std::string> lines = FormatEntry(NewEntry{'B', "0101", "    ", {text}});
-  ASSERT_EQ(2u, lines.size());
-  EXPECT_EQ("B0101     " + std::string(244, 'a'), lines[0]);
-  EXPECT_EQ("B0101    C\xC3\x84" + std::string(10, 'b'), lines[1]);
-
-  // A four-byte character that would straddle the cut goes whole to the next line.
-  std::string emoji = std::string(243, 'a') + "\xF0\x9F\x8E\x82" + "z";
-  lines = FormatEntry(NewEntry{'B', "0101", "    ", {emoji}});
-  ASSERT_EQ(2u, lines.size());
-  EXPECT_EQ(10u + 243u, lines[0].size());
-  EXPECT_EQ("B0101    C\xF0\x9F\x8E\x82z", lines[1]);
-
-  // A text that starts with a blank has no blank to cut at either.
-  std::string led = " " + std::string(243, 'a') + "\xC3\x84" + "z";
-  lines = FormatEntry(NewEntry{'B', "0101", "    ", {led}});
-  ASSERT_EQ(2u, lines.size());
-  EXPECT_EQ("B0101      " + std::string(243, 'a'), lines[0]);
-  EXPECT_EQ("B0101    C\xC3\x84z", lines[1]);
-}
-
 }  // namespace
 }  // namespace kalvo::db

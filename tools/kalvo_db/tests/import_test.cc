@@ -190,7 +190,7 @@ TEST(Import, ReportsTheLinesItCannotReadAndImportsTheRest) {
   EXPECT_NE(std::string::npos, warnings[2].find("goes on with a line that could not be read"));
   EXPECT_NE(std::string::npos, warnings[3].find("no '*', weekdays or movable feasts"));
   EXPECT_NE(std::string::npos, warnings[4].find("there is no month 13"));
-  EXPECT_NE(std::string::npos, warnings[5].find("there is no day 30 in month 2"));
+  EXPECT_NE(std::string::npos, warnings[5].find("there is no day 30 in February"));
   EXPECT_NE(std::string::npos, warnings[6].find("no date at the start"));
   EXPECT_NE(std::string::npos, warnings[7].find("holds the control character 1Ah"));
   EXPECT_EQ(CrLfLines({"!Events in history for May", "S0501     May Day"}) + kClosing, ReadFileBytes(dir / "KALVO.MAY"));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "entry.h"
 #include "event_lines.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -194,8 +195,8 @@ TEST(ImportIcs, AWeeklyEventTooLongForOneLineIsLeftOut) {
   EXPECT_EQ(1, run.Status);
   // A continuation line has no weekday of its own: it would be listed on every day of January.
   EXPECT_NE(std::string::npos, run.Out.find("long.ics:4: warning: the text of \"" + std::string(40, 'w') +
-                                            "...\" is too long for a weekday line (245 bytes at most); it is not "
-                                            "imported"))
+                                            "...\": a weekday line must fit on one line, with 245 bytes of "
+                                            "text at most; it is not imported"))
       << run.Out;
   EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
 }
