@@ -79,7 +79,9 @@ std::pair<unsigned long, unsigned long> SymbolOf(const std::string& program, con
 
 TEST_P(FaultsOfEachBuild, FailedReadReportsTheErrorAndTheActiveCalls) {
   CopyTree(GetParam().Program, dir_ / "bin/VUDORER2.EXE");
-  // The shipped build reads the real clock, so every month's file is there whatever today is.
+  // The shipped build reads the real clock (pinned from outside with libfaketime, if at all), so
+  // every month's file is there whatever today is.
+  if (GetParam().Program == std::string(PROGRAM_PATH)) run_.Env.erase("KALVO_TEST_CLOCK");
   for (const char* month : {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV"})
     WriteFileBytes(dir_ / (std::string("data/KALVO.") + month), CrLfLines({"zzzzzzzzzz", "zzzzzzzzzz"}));
   run_.Args = {"WAIT", "NOCOLOR"};

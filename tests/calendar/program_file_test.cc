@@ -101,6 +101,8 @@ TEST_P(OddCandidate, IsTakenOnlyWhenPlainAndOwned) {
   std::string name = GetParam().Name;
   std::optional<unsigned> other = kalvo::testing::UnprivilegedUser();
   if (name == "LinkOfAnotherUser" && !other) GTEST_SKIP() << "planting a link of another user takes root";
+  std::string missing = kalvo::testing::MissingSecondUser();
+  if (name == "LinkOfAnotherUser" && !missing.empty()) GTEST_SKIP() << missing;
   Places places;
   places.Program("p1");
   places.Program("p2");

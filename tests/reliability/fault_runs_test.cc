@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Pause, AtThePause, ::testing::ValuesIn(kPauseCases),
 class UnreadableStartDirectory : public ::testing::TestWithParam<bool> {};
 
 TEST_P(UnreadableStartDirectory, IsReturnedToByItsName) {
+  if (std::string missing = MissingSecondUser(); !missing.empty()) GTEST_SKIP() << missing;
   const bool renamed_at_the_pause = GetParam();
   Installation installation;
   WriteFileBytes(installation.Data + "/KALVO.DEC", DecemberRecords(30));

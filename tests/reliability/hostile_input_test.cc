@@ -99,6 +99,7 @@ class HostileFile : public ::testing::TestWithParam<FileCase> {};
 
 // Run as a user for whom permission bits hold: as root an unreadable file would be read.
 TEST_P(HostileFile, ListsWhatATameEquivalentLists) {
+  if (std::string missing = MissingSecondUser(); !missing.empty()) GTEST_SKIP() << missing;
   const FileCase& c = GetParam();
   Installation tame;
   c.Tame(tame.Data);

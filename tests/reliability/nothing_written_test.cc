@@ -46,6 +46,7 @@ class NothingWritten : public ::testing::TestWithParam<WriteCase> {};
 // Once by a user for whom a read-only data directory is read-only, once by the test's own user on a
 // writable one (as root, the second would show any write the first could not make).
 TEST_P(NothingWritten, NoFileChangesButTheMarker) {
+  if (std::string missing = MissingSecondUser(); !missing.empty()) GTEST_SKIP() << missing;
   const WriteCase& c = GetParam();
   Installation shared;
   FillData(shared, c.MonthFile);

@@ -17,7 +17,7 @@ namespace {
 
 const std::string kReset = "\x1b[0m";
 
-std::string WorkedExample() { return std::string(GOLDEN_DIR) + "/worked-example-colour/data"; }
+std::string WorkedExample() { return ShortPathCopy(std::string(GOLDEN_DIR) + "/worked-example-colour/data"); }
 
 TerminalRun OnTerminal(const std::string& data, const std::vector<std::string>& words) {
   TerminalRun run;

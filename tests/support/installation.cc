@@ -1,5 +1,7 @@
 #include "support/installation.h"
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,13 +12,29 @@ namespace kalvo::testing {
 
 namespace fs = std::filesystem;
 
-Installation::Installation() : Program(Root / "bin/VUDORER2.EXE"), Data(Root / "data") {
-  CopyTree(TEST_PROGRAM_PATH, Program);
-  fs::create_directories(Data);
-  // mkdtemp makes the root private to its owner; another user must reach the program and the data.
-  fs::permissions(Root.Path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
+namespace {
+
+constexpr fs::perms kEveryoneMayRun = fs::perms(0755);
+
+// Copies a built program to a path under root and lets every user reach and run the copy: mkdtemp
+// makes root private to its owner, and the build tree's modes follow its builder's umask.
+std::string CopyForEveryone(const std::string& built, const TempDir& root, const std::string& relative) {
+  std::string copy = root / relative;
+  CopyTree(built, copy);
+  for (fs::path step = copy; step.string().size() >= root.Path.size(); step = step.parent_path()) {
+    fs::permissions(step, kEveryoneMayRun);
+  }
+  return copy;
 }
+
+}  // namespace
+
+Installation::Installation() : Program(CopyForEveryone(TEST_PROGRAM_PATH, Root, "bin/VUDORER2.EXE")), Data(Root / "data") {
+  MakeDirectory(Data, 0755);
+}
+
+ProgramCopy::ProgramCopy(const std::string& built)
+    : Path(CopyForEveryone(built, Root, "bin/" + fs::path(built).filename().string())) {}
 
 ProgramRun Installation::Run(const std::vector<std::string>& words) const {
   ProgramRun run;
@@ -32,6 +50,19 @@ ProgramRun Installation::Run(const std::vector<std::string>& words) const {
 std::optional<unsigned> UnprivilegedUser() {
   if (::geteuid() == 0) return 65534u;
   return std::nullopt;
+}
+
+std::string MissingSecondUser() {
+  static const bool missing = [] {
+    if (::geteuid() != 0) return false;
+    TempDir probe;
+    if (::chown(probe.Path.c_str(), 65534, 65534) != 0) return true;
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 ? 0 : 1);
+    int status = 0;
+    return pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  }();
+  return missing ? "needs a second user: root here may not become or give files to nobody (65534)" : "";
 }
 
 std::string RecordTree(const std::string& root, const std::string& except_time_of) {

@@ -23,9 +23,21 @@ struct Installation {
   ProgramRun Run(const std::vector<std::string>& words) const;
 };
 
+// A built program (kalvo-db, say) copied to bin/ under a root of its own that every user may enter:
+// another user may not reach the build tree (a clone inside root's home or a `mktemp -d`
+// directory), so a run as another user starts this copy.
+struct ProgramCopy {
+  explicit ProgramCopy(const std::string& built);
+  TempDir Root;
+  std::string Path;  // Root/bin/<the built program's name>
+};
+
 // The user whose permission bits hold: nobody (65534) when the tests run as root, where the bits
 // stop nothing; nothing (the test's own user, for whom they hold already) otherwise.
 std::optional<unsigned> UnprivilegedUser();
+// Why a test that runs as that user, or gives it files, cannot run here: root that may neither
+// become nor give files to 65534 (a user namespace that maps no other user). Empty when it can.
+std::string MissingSecondUser();
 
 // Every entry under a directory, one line each: its path, type, mode, size, modification time
 // (nanoseconds) and, for a file, its bytes. Two equal records mean nothing there changed.

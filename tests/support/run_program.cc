@@ -4,26 +4,80 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "support/temp_dir.h"
 
 namespace kalvo::testing {
 
-std::map<std::string, std::optional<std::string>> BaseEnvironment() {
-  return {{"PATH", std::string("/usr/bin:/bin")}, {"TZ", std::string("UTC")}};
+namespace {
+
+// Whether every directory down to a path lets this user (with its own group alone) through, and
+// the file itself lets it run it.
+bool ReachableBy(const std::string& path, unsigned uid) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::canonical(path, error);
+  if (error) return false;
+  std::filesystem::path step;
+  for (const std::filesystem::path& part : full) {
+    step /= part;
+    struct stat st = {};
+    if (::stat(step.c_str(), &st) != 0) return false;
+    mode_t bit = st.st_uid == uid ? S_IXUSR : st.st_gid == uid ? S_IXGRP : S_IXOTH;
+    if ((st.st_mode & bit) == 0) return false;
+  }
+  return true;
 }
+
+// The in-process tests read the test process's own environment, and its files take its umask: what
+// the caller set for their own use (KALVO, a data directory of their own under HOME or
+// XDG_DATA_HOME, NO_COLOR, a locale, a time zone, umask 077) must not reach them. Root's scratch
+// directories must be within reach of the other user some tests run as: a private TMPDIR (as
+// pam_tmpdir gives root) makes way for /tmp. Set before any test.
+const bool kTestProcessSettled = [] {
+  for (const char* name : {"KALVO", "HOME", "XDG_DATA_HOME", "NO_COLOR", "KALVO_DB_LOCK_WAIT", "LANG", "LC_ALL", "LC_CTYPE"}) {
+    ::unsetenv(name);
+  }
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (::geteuid() == 0 && tmpdir != nullptr && !ReachableBy(tmpdir, 65534)) ::unsetenv("TMPDIR");
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  ::umask(022);
+  return true;
+}();
+
+}  // namespace
+
+std::map<std::string, std::optional<std::string>> BaseEnvironment() { return {{"TZ", std::string("UTC")}}; }
 
 ExecArrays::ExecArrays(const std::string& program, const std::vector<std::string>& args,
                        const std::map<std::string, std::optional<std::string>>& env) {
   for (const auto& [name, value] : env) {
     if (value) EnvStrings.push_back(name + "=" + *value);
+  }
+  // A suite run under libfaketime pins the programs on the real clock that it starts (the shipped
+  // build, kalvo-db) as well. The test build has a clock of its own, and gets none of it: the
+  // library takes a closed descriptor 1 for its shared memory and turns "now" into a time that
+  // only the file's owner may set. FAKETIME_SHARED names the test process's own shared memory,
+  // which another user may not open: each program makes its own.
+  if (std::getenv("FAKETIME") != nullptr && !env.contains("KALVO_TEST_CLOCK")) {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      std::string_view text(*entry);
+      std::string_view name = text.substr(0, text.find('='));
+      bool faketime = name == "LD_PRELOAD" || name == "NO_FAKE_STAT" || name == "DONT_FAKE_MONOTONIC" ||
+                      (name.starts_with("FAKETIME") && name != "FAKETIME_SHARED");
+      if (faketime && !env.contains(std::string(name))) EnvStrings.emplace_back(text);
+    }
   }
   for (std::string& s : EnvStrings) Envp.push_back(s.data());
   Envp.push_back(nullptr);
@@ -40,6 +94,10 @@ ProgramResult RunWhole(const ProgramRun& run) {
   WriteFileBytes(in_path, run.Stdin.value_or(""));
 
   ExecArrays exec(run.Program, run.Args, run.Env);
+  if (run.RunAsUid && !ReachableBy(run.Program, *run.RunAsUid)) {
+    throw std::runtime_error(run.Program + " is out of reach of uid " + std::to_string(*run.RunAsUid) +
+                             ": run a ProgramCopy of it (support/installation.h)");
+  }
 
   int in_pipe[2] = {-1, -1};
   int out_pipe[2] = {-1, -1};

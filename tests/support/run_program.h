@@ -30,7 +30,8 @@ struct ProgramRun {
   bool CloseStdinWhenOutputHas = false;    // at that moment, after any Signal, close stdin's writing end (StdinHeldOpen)
   bool ContinueWhenStopped = false;  // each stop is answered with SIGCONT (the run in a process group of its own)
   int TimeoutSeconds = 20;
-  std::optional<unsigned> RunAsUid;  // run as this user, its group and no other group (as root only)
+  std::optional<unsigned> RunAsUid;  // run as this user, its group and no other group (as root only);
+                                     // Program must be within its reach: a ProgramCopy
 };
 
 // What came of it.
@@ -55,6 +56,7 @@ struct HeldLock {
   int Release = -1;  // closing it lets the holder go
 };
 // The argv and envp arrays execve takes, with the strings they point into; built before fork.
+// A run without KALVO_TEST_CLOCK also gets the caller's libfaketime variables, if any.
 struct ExecArrays {
   ExecArrays(const std::string& program, const std::vector<std::string>& args,
              const std::map<std::string, std::optional<std::string>>& env);
@@ -64,7 +66,9 @@ struct ExecArrays {
   std::vector<char*> Argv, Envp;  // each ends in a null pointer
 };
 
-// The environment every whole run starts from: PATH, TZ=UTC and nothing of the caller's.
+// The environment every whole run starts from: TZ=UTC and nothing of the caller's (a run on the
+// real clock gets libfaketime's variables too, when the suite runs under it). No PATH either: ONCE
+// looks along it for a program file to mark, and an installed copy there would be marked instead.
 std::map<std::string, std::optional<std::string>> BaseEnvironment();
 
 }  // namespace kalvo::testing

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <stdexcept>
 
 namespace kalvo::testing {
@@ -31,6 +33,16 @@ TempDir::~TempDir() {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(Path, ignored);
+}
+
+const std::string& ShortPathCopy(const std::string& source_dir) {
+  static std::map<std::string, std::unique_ptr<TempDir>> copies;
+  std::unique_ptr<TempDir>& copy = copies[source_dir];
+  if (!copy) {
+    copy = std::make_unique<TempDir>();
+    CopyTree(source_dir, copy->Path);
+  }
+  return copy->Path;
 }
 
 EnterDirectory::EnterDirectory(const std::string& path) {

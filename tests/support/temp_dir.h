@@ -15,6 +15,11 @@ struct TempDir {
   std::string operator/(const std::string& name) const { return Path + "/" + name; }
 };
 
+// A copy of a directory of the source tree at a short path, made once and kept while the test
+// process lasts: KALVO names a data directory in at most 64 characters, and the clone may lie
+// deeper than that.
+const std::string& ShortPathCopy(const std::string& source_dir);
+
 // Makes a directory the current one for its lifetime, then returns to where the test was.
 struct EnterDirectory {
   explicit EnterDirectory(const std::string& path);

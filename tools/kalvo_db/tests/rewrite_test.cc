@@ -20,8 +20,10 @@ namespace fs = std::filesystem;
 using kalvo::testing::AttributeOf;
 using kalvo::testing::CrLfLines;
 using kalvo::testing::HeldDirectoryLock;
+using kalvo::testing::MissingSecondUser;
 using kalvo::testing::OwnerOf;
 using kalvo::testing::PathExists;
+using kalvo::testing::ProgramCopy;
 using kalvo::testing::ProgramResult;
 using kalvo::testing::ProgramRun;
 using kalvo::testing::ReadFileBytes;
@@ -159,6 +161,7 @@ class AnotherUsersLink : public ::testing::TestWithParam<LinkCase> {};
 // Another user points the name at a file of the victim's; the victim's run refuses it unread.
 TEST_P(AnotherUsersLink, IsRefusedAndNothingChanges) {
   if (!UnprivilegedUser()) GTEST_SKIP() << "planting a link of another user takes root";
+  if (std::string missing = MissingSecondUser(); !missing.empty()) GTEST_SKIP() << missing;
   TempDir home, shared;
   std::string victim = home / "bashrc";
   std::string bytes = "export PATH=/usr/bin\nalias ll='ls -l'\n";
@@ -182,38 +185,46 @@ TEST_P(AnotherUsersLink, IsRefusedAndNothingChanges) {
 INSTANTIATE_TEST_SUITE_P(Commands, AnotherUsersLink, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Who made the link: the user itself, or root.
+class OwnLink : public ::testing::TestWithParam<bool> {};
+
 // A user's own link is followed as an editor follows it, and so is root's; the backup lies beside
 // the file it keeps, and the report names that file.
-TEST(OwnLink, IsFollowedWithTheBackupBesideItsTarget) {
+TEST_P(OwnLink, IsFollowedWithTheBackupBesideItsTarget) {
+  const bool root_made = GetParam();
   std::optional<unsigned> user = UnprivilegedUser();
-  for (bool root_made : {false, true}) {
-    if (root_made && !user) continue;  // a link of root's next to the user's own takes root
-    TempDir top;
-    ShareWithEveryone(top.Path);
-    std::string real_dir = top / "real", link_dir = top / "shared";
-    fs::create_directories(real_dir);
-    fs::create_directories(link_dir);
-    std::string target = real_dir + "/mine.own", link = link_dir + "/KALVO.OWN";
-    WriteFileBytes(target, CrLfLines({"S0102     B", "S0101     A"}));
-    fs::create_symlink(target, link);
-    if (user) {
-      for (const std::string& path : {real_dir, link_dir, target}) ASSERT_TRUE(SetOwner(path, *user, *user));
-      if (!root_made) {
-        ASSERT_TRUE(SetOwner(link, *user, *user, true));
-      }
+  if (root_made && !user) GTEST_SKIP() << "a link of root's beside the user's own file takes root";
+  if (std::string missing = MissingSecondUser(); !missing.empty()) GTEST_SKIP() << missing;
+  TempDir top;
+  ShareWithEveryone(top.Path);
+  std::string real_dir = top / "real", link_dir = top / "shared";
+  fs::create_directories(real_dir);
+  fs::create_directories(link_dir);
+  std::string target = real_dir + "/mine.own", link = link_dir + "/KALVO.OWN";
+  WriteFileBytes(target, CrLfLines({"S0102     B", "S0101     A"}));
+  fs::create_symlink(target, link);
+  if (user) {
+    for (const std::string& path : {real_dir, link_dir, target}) ASSERT_TRUE(SetOwner(path, *user, *user));
+    if (!root_made) {
+      ASSERT_TRUE(SetOwner(link, *user, *user, true));
     }
-    ProgramRun run = DbRun({"fix", link});
-    run.RunAsUid = user;
-    ProgramResult result = RunWhole(run);
-    EXPECT_EQ(0, result.Status) << result.Stdout;
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(CrLfLines({"S0101     A", "S0102     B"}) + kClosing, ReadFileBytes(target));
-    EXPECT_TRUE(PathExists(target + ".bak"));
-    EXPECT_FALSE(PathExists(link + ".bak"));
-    EXPECT_NE(std::string::npos, result.Stdout.find(target + ": changed:")) << result.Stdout;
-    EXPECT_NE(std::string::npos, result.Stdout.find("the old file is " + target + ".bak")) << result.Stdout;
   }
+  ProgramCopy db(KALVO_DB_PATH);
+  ProgramRun run = DbRun({"fix", link});
+  run.Program = db.Path;
+  run.RunAsUid = user;
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(0, result.Status) << result.Stdout;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(CrLfLines({"S0101     A", "S0102     B"}) + kClosing, ReadFileBytes(target));
+  EXPECT_TRUE(PathExists(target + ".bak"));
+  EXPECT_FALSE(PathExists(link + ".bak"));
+  EXPECT_NE(std::string::npos, result.Stdout.find(target + ": changed:")) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find("the old file is " + target + ".bak")) << result.Stdout;
 }
+
+INSTANTIATE_TEST_SUITE_P(Makers, OwnLink, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Root" : "TheUser"); });
 
 // ---- One writer at a time.
 
@@ -287,6 +298,7 @@ TEST(OneWriter, GivesUpAfterAWhileWithTheFileUntouched) {
 // Also a file of another user in root's own group (0): only its owner differs from the rewriter's.
 TEST(Keeps, OwnerGroupModeAndExtendedAttributes) {
   if (!UnprivilegedUser()) GTEST_SKIP() << "a file of another owner takes root";
+  if (std::string missing = MissingSecondUser(); !missing.empty()) GTEST_SKIP() << missing;
   for (unsigned group : {kOtherUser, 0u}) {
     TempDir dir;
     std::string file = dir / "KALVO.OWN";
@@ -325,9 +337,9 @@ class Refused : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(Refused, WithItsReasonAndStatusTwo) {
   std::string name = GetParam().Name;
   std::optional<unsigned> user = UnprivilegedUser();
-  if ((name == "AnotherOwner" || name == "GroupNotTheUsers") && !user) {
-    GTEST_SKIP() << "a file of another owner or group takes root";
-  }
+  const bool as_user = name == "AnotherOwner" || name == "GroupNotTheUsers";
+  if (as_user && !user) GTEST_SKIP() << "a file of another owner or group takes root";
+  if (std::string missing = MissingSecondUser(); as_user && !missing.empty()) GTEST_SKIP() << missing;
   TempDir dir;
   ShareWithEveryone(dir.Path);
   std::string file = dir / "KALVO.OWN";
@@ -336,12 +348,13 @@ TEST_P(Refused, WithItsReasonAndStatusTwo) {
   ProgramRun run = DbRun({"fix", file});
   if (name == "ReadOnlyForRootToo") fs::permissions(file, fs::perms(0444));
   if (name == "HardLinks") fs::create_hard_link(file, dir / "other.name");
-  if (name == "AnotherOwner") {
-    fs::permissions(file, fs::perms(0666));  // anyone may write it, but it stays root's
-    run.RunAsUid = user;
-  }
+  if (name == "AnotherOwner") fs::permissions(file, fs::perms(0666));  // anyone may write it, but it stays root's
   if (name == "GroupNotTheUsers") {
     ASSERT_TRUE(SetOwner(file, *user, 0));  // the user's own file, in a group the user is not in
+  }
+  std::optional<ProgramCopy> db;
+  if (as_user) {
+    run.Program = db.emplace(KALVO_DB_PATH).Path;
     run.RunAsUid = user;
   }
   std::vector<std::string> before = NamesIn(dir.Path);
@@ -460,7 +473,7 @@ constexpr bool kSanitized = false;
 
 // Every file is closed once done with: one run takes more files than it may hold open at once.
 TEST(OneRun, ClosesEveryFileItIsDoneWith) {
-  if (!PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit";
+  if (!PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit (Debian: util-linux)";
   TempDir dir;
   std::vector<std::string> files;
   for (int i = 0; i < 40; ++i) {
@@ -481,7 +494,8 @@ TEST(OneRun, ClosesEveryFileItIsDoneWith) {
 
 // A report many times the limit is written on the way, not held: 400,000 findings, 67 MB of them.
 TEST(Memory, ALongCheckReportFitsInTheLimit) {
-  if (kSanitized || !PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  if (!PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit (Debian: util-linux)";
   TempDir dir;
   std::string file = dir / "KALVO.OWN";
   std::string bytes;
@@ -497,7 +511,8 @@ TEST(Memory, ALongCheckReportFitsInTheLimit) {
 }
 
 TEST(Memory, RunningOutIsAMessageAndStatusTwo) {
-  if (kSanitized || !PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+  if (!PathExists("/usr/bin/prlimit")) GTEST_SKIP() << "needs prlimit (Debian: util-linux)";
   TempDir dir;
   std::string file = dir / "KALVO.DEC";
   std::string original = LargeMonthFile();

@@ -25,6 +25,7 @@ using kalvo::testing::ProgramResult;
 using kalvo::testing::ProgramRun;
 using kalvo::testing::ReadFileBytes;
 using kalvo::testing::RunWhole;
+using kalvo::testing::ShortPathCopy;
 using kalvo::testing::TempDir;
 using kalvo::testing::WriteFileBytes;
 using testing::LinesWith;
@@ -266,6 +267,16 @@ std::multiset<std::string> YearlyDaysByLibical(const std::string& text) {
   return days;
 }
 
+// Whether the second reader is there: Python with its icalendar and dateutil.
+bool PythonReadsICalendar() {
+  ProgramRun run;
+  run.Program = PYTHON_WITH_ICALENDAR;
+  run.Args = {"-c", "import icalendar, dateutil"};
+  run.Env = BaseEnvironment();
+  run.StderrToStdout = true;  // its complaint is the skip's message, told better
+  return RunWhole(run).Status == 0;
+}
+
 // The same with Python's icalendar and dateutil, an independent reader of the same file.
 std::multiset<std::string> YearlyDaysByPython(const std::string& ics_path, const std::string& dir) {
   const std::string script =
@@ -289,8 +300,7 @@ std::multiset<std::string> YearlyDaysByPython(const std::string& ics_path, const
   run.Env = BaseEnvironment();
   run.TimeoutSeconds = 300;  // thousands of rules expanded, on a machine busy with the whole suite
   ProgramResult result = RunWhole(run);
-  EXPECT_EQ(0, result.Status) << "Python's icalendar (Debian: python3-icalendar) must be installed: "
-                              << result.Stdout;
+  EXPECT_EQ(0, result.Status) << result.Stdout;
   std::multiset<std::string> days;
   std::string text = ReadFileBytes(dir + "/days.txt");
   for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -302,7 +312,7 @@ std::multiset<std::string> YearlyDaysByPython(const std::string& ics_path, const
 TEST(Export, TheBundledDatabaseReadsBackWithEveryDatedEntryOnceOnItsDay) {
   TempDir dir;
   ProgramRun run = testing::ToolProcess({"export", "--ics", "-o", dir / "kalvo.ics"});
-  run.Env["KALVO"] = DATA_DIR;
+  run.Env["KALVO"] = ShortPathCopy(DATA_DIR);
   ProgramResult result = RunWhole(run);
   ASSERT_EQ(0, result.Status) << result.Stdout;
   EXPECT_NE(std::string::npos, result.Stdout.find(" from 13 files to " + dir / "kalvo.ics")) << result.Stdout;
@@ -311,7 +321,6 @@ TEST(Export, TheBundledDatabaseReadsBackWithEveryDatedEntryOnceOnItsDay) {
   std::multiset<std::string> dated = DatedEntriesOfTheDatabase();
   ASSERT_GT(dated.size(), 1000u);
   EXPECT_EQ(dated, YearlyDaysByLibical(text));
-  EXPECT_EQ(dated, YearlyDaysByPython(dir / "kalvo.ics", dir.Path));
 
   // CR LF after every line, none longer than 75 octets, and a folded character never cut in two.
   std::size_t lines = 0;
@@ -322,6 +331,11 @@ TEST(Export, TheBundledDatabaseReadsBackWithEveryDatedEntryOnceOnItsDay) {
     ASSERT_EQ(std::string::npos, text.substr(start, end - start).find('\n'));
   }
   EXPECT_GT(lines, 1000u);
+  // The independent reader last: what libical read back above holds without it.
+  if (!PythonReadsICalendar()) {
+    GTEST_SKIP() << "the second reader needs Python's icalendar and dateutil (Debian: python3-icalendar)";
+  }
+  EXPECT_EQ(dated, YearlyDaysByPython(dir / "kalvo.ics", dir.Path));
 }
 
 TEST(Export, GivesTheSameUidsEveryTimeAndEqualEntriesUidsOfTheirOwn) {
@@ -403,7 +417,7 @@ class RoundTrip : public ::testing::TestWithParam<const char*> {
 TempDir* RoundTrip::Dir = nullptr;
 
 TEST_P(RoundTrip, ListsTheDayAsTheOriginalFilesDo) {
-  std::string original = ListedSections(DATA_DIR, GetParam());
+  std::string original = ListedSections(ShortPathCopy(DATA_DIR), GetParam());
   EXPECT_GT(original.size(), 200u);
   EXPECT_EQ(original, ListedSections(*Dir / "db", GetParam()));
 }
