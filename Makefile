@@ -19,7 +19,8 @@ PROGRAMS = --target kalvo_exe kalvo_db
 
 all: build
 
-# kalvo-db needs libical; the tests also read its iCalendar export back with Python's icalendar.
+# kalvo-db needs libical; the tests also read its iCalendar export back with Python's icalendar and
+# render the manual pages with groff, and are skipped without them.
 build:
 	tools/need_packages.sh libical-dev
 	$(CONFIGURE)
@@ -29,7 +30,7 @@ run: build
 	KALVO="$(CURDIR)/data" $(BUILD)/kalvo $(ARGS)
 
 test:
-	tools/need_packages.sh libical-dev python3-icalendar
+	tools/need_packages.sh libical-dev --optional python3-icalendar groff-base
 	$(TESTS_ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)

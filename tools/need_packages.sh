@@ -2,9 +2,11 @@
 # Makes sure the Debian packages named on the command line are there: each is tested by what it
 # provides, installed quietly with apt-get when it is missing and this runs as root on a machine
 # that has apt-get, and otherwise named, so that the user can install it. Status 1 when one is
-# still missing.
+# still missing, except those named after --optional: the tests that need one of them say so and
+# are skipped without it.
 #   libical-dev        kalvo-db reads and writes iCalendar with libical (found through pkg-config)
 #   python3-icalendar  the tests read kalvo-db's iCalendar export back with a second parser
+#   groff-base         the tests render the manual pages with every warning on
 #   dpkg-dev, debhelper, lintian  make deb builds the Debian package and checks it
 has() {
   case "$1" in
@@ -20,10 +22,19 @@ has() {
 }
 
 missing=""
+optional=""
+wanted=""
 for package in "$@"; do
+  if [ "$package" = --optional ]; then optional=yes; continue; fi
   if [ "$package" = libical-dev ] && ! has pkg-config; then missing="$missing pkg-config"; fi
-  has "$package" || missing="$missing $package"
+  if has "$package"; then continue; fi
+  if [ -n "$optional" ]; then wanted="$wanted $package"; else missing="$missing $package"; fi
 done
+if [ -n "$wanted" ] && ! { command -v apt-get >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; }; then
+  echo "Without the Debian package(s)$wanted the tests that need them are skipped (sudo apt-get install$wanted)" >&2
+  wanted=""
+fi
+missing="$missing$wanted"
 [ -z "$missing" ] && exit 0
 
 if command -v apt-get >/dev/null 2>&1 && [ "$(id -u)" = 0 ]; then
