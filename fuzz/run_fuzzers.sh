@@ -17,6 +17,9 @@ workers=${2:-1}
 build=${KALVO_FUZZ_BUILD:-build-fuzz}
 read -r -a targets <<<"${KALVO_FUZZ_TARGETS:-line_reading listing words kalvo_db address_book}"
 
+# clang, and the libFuzzer runtime of its version, which the clang package does not bring along.
+tools/need_packages.sh clang libical-dev
+tools/need_packages.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 CC=clang CXX=clang++ cmake -S . -B "$build" -DKALVO_FUZZ=ON -DKALVO_BUILD_TESTS=OFF >/dev/null
 if ! cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}" >"$build/build.log" 2>&1; then
   cat "$build/build.log" >&2

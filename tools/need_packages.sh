@@ -8,6 +8,7 @@
 #   python3-icalendar  the tests read kalvo-db's iCalendar export back with a second parser
 #   groff-base         the tests render the manual pages with every warning on
 #   dpkg-dev, debhelper, lintian  make deb builds the Debian package and checks it
+#   clang, libclang-rt-N-dev      fuzz/run_fuzzers.sh builds the libFuzzer targets
 has() {
   case "$1" in
     pkg-config) command -v pkg-config >/dev/null 2>&1 ;;
