@@ -28,17 +28,15 @@ MaybeUserError ApplyDirOption(RunState& run, int index) {
   return UserError{ExitCode::DirOptionFailed, "Unable to switch to " + directory};
 }
 
-// Without KALVO or "=dir", a directory that holds no month file is no data directory: the user's
-// own one or the installed database takes its place, entered as a KALVO directory is, so that
-// the run returns from it and the run-once marker is looked for there first.
+// KALVO and "=dir" words are entered when they are met, as their failures are user errors of their
+// own; a fall-back that the rule chooses instead is entered here, as a KALVO directory is, so that
+// the run returns from it and the run-once marker is looked for there first. One that can no
+// longer be entered leaves the run here, as when there is none.
 void EnterFallbackDataDir(RunState& run) {
-  if (!run.DataDir.empty() || run.Options.DirGiven) return;
-  if (events::HoldsMonthFile()) return;
-  for (const std::string& dir : system::FallbackDataDirectories()) {
-    if (!dir.empty() && system::IsDirectory(dir) && system::ChangeDirectory(dir) == 0) {
-      run.DataDir = dir;
-      return;
-    }
+  system::DataDirChoice choice =
+      system::ChooseDataDirectory(system::DataDirFactsNow(run.Options.DirGiven, events::HoldsMonthFile()));
+  if (choice.Source == system::DataDirSource::Fallback && system::ChangeDirectory(choice.Dir) == 0) {
+    run.DataDir = choice.Dir;
   }
 }
 
@@ -157,7 +155,7 @@ void RunProgram(int argc, const char* const* argv) {
   // Before the KALVO change, so that an 88 help screen is without colour too.
   run.Options = OptionDefaults(system::GetEnvironment("NO_COLOR"), system::GetEnvironment("TERM"));
   run.Words = SplitWords(argc, argv);
-  run.DataDir = system::GetEnvironment("KALVO").value_or("").substr(0, kDataDirLimit);
+  run.DataDir = system::KalvoDirectory(system::GetEnvironment("KALVO"));
   run.StartDir = system::SaveCurrentDirectory();
 
   calendar::CalendarState calendar;

@@ -13,16 +13,13 @@ namespace kalvo::run {
 
 // What the run sequence keeps for the whole run besides the subsystems' states.
 struct RunState {
-  std::string DataDir;  // KALVO, cut to 64 characters
+  std::string DataDir;  // KALVO, cut to 64 characters, or the fall-back entered instead
   system::SavedDirectory StartDir;
   std::vector<std::string> Words;
   RunOptions Options;
   system::ConsoleOut Out;
   system::ConsoleIn In;
 };
-
-// The longest KALVO value used.
-inline constexpr std::size_t kDataDirLimit = 64;
 
 // Returns to the start directory when KALVO or an "=dir" word moved away from it.
 void RestoreStartDir(RunState& run);

@@ -38,4 +38,6 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool CanEnterDirectory(const std::string& path) { return IsDirectory(path) && ::access(path.c_str(), X_OK) == 0; }
+
 }  // namespace kalvo::system

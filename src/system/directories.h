@@ -21,5 +21,7 @@ int RestoreDirectory(const SavedDirectory& saved);
 bool PathExists(const std::string& path);
 // Whether the path leads to a directory.
 bool IsDirectory(const std::string& path);
+// Whether the path leads to a directory that the running user may enter.
+bool CanEnterDirectory(const std::string& path);
 
 }  // namespace kalvo::system

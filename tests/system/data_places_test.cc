@@ -55,5 +55,46 @@ TEST_P(InstalledDatabase, IsFoundFromTheProgramsOwnDirectory) {
 INSTANTIATE_TEST_SUITE_P(Places, InstalledDatabase, ::testing::ValuesIn(kInstalledCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+struct ChoiceCase {
+  const char* Name;
+  DataDirFacts Facts;
+  DataDirChoice Expected;
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const std::string kLong(70, 'k');
+const std::array<std::string, 2> kBoth = {"/home/u/.local/share/kalvo", "/usr/share/kalvo"};
+constexpr std::array<bool, 2> kBothEnter = {true, true};
+
+const ChoiceCase kChoiceCases[] = {
+    {"KalvoOverEverything", {"/data", true, true, kBoth, kBothEnter}, {DataDirSource::Kalvo, "/data"}},
+    {"KalvoCutToItsLimit", {kLong, false, false, kBoth, kBothEnter}, {DataDirSource::Kalvo, kLong.substr(0, 64)}},
+    {"KalvoOfExactlyTheLimit", {kLong.substr(0, 64), false, false, kBoth, kBothEnter},
+     {DataDirSource::Kalvo, kLong.substr(0, 64)}},
+    {"KalvoRelative", {"data", false, false, kBoth, kBothEnter}, {DataDirSource::Kalvo, "data"}},
+    {"EmptyKalvoIsUnset", {"", false, true, kBoth, kBothEnter}, {DataDirSource::Current, "."}},
+    {"DirWordOverMonthFileAndFallbacks", {std::nullopt, true, false, kBoth, kBothEnter},
+     {DataDirSource::DirWord, "."}},
+    {"MonthFileHereOverFallbacks", {std::nullopt, false, true, kBoth, kBothEnter}, {DataDirSource::Current, "."}},
+    {"PersonalFirst", {std::nullopt, false, false, kBoth, kBothEnter}, {DataDirSource::Fallback, kBoth[0]}},
+    {"PersonalNotEnterable", {std::nullopt, false, false, kBoth, {false, true}},
+     {DataDirSource::Fallback, kBoth[1]}},
+    {"PersonalUnknown", {std::nullopt, false, false, {"", kBoth[1]}, {false, true}},
+     {DataDirSource::Fallback, kBoth[1]}},
+    {"UnknownIsNeverTaken", {std::nullopt, false, false, {"", ""}, kBothEnter}, {DataDirSource::Current, "."}},
+    {"NeitherEnterable", {std::nullopt, false, false, kBoth, {false, false}}, {DataDirSource::Current, "."}},
+};
+
+class DataDirRule : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(DataDirRule, DecidesFromTheFacts) {
+  DataDirChoice choice = ChooseDataDirectory(GetParam().Facts);
+  EXPECT_EQ(static_cast<int>(GetParam().Expected.Source), static_cast<int>(choice.Source));
+  EXPECT_EQ(GetParam().Expected.Dir, choice.Dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, DataDirRule, ::testing::ValuesIn(kChoiceCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace kalvo::system

@@ -4,9 +4,10 @@
 
 namespace kalvo::db {
 
-// The directory the listing program would read its event files from: KALVO when it is set and not
-// empty; else the current directory when it holds a month file; else the user's own data
-// directory, and then the installed database, the first of them that is there.
+// The directory the listing program would read its event files from, by the program's own rule
+// (system::ChooseDataDirectory): KALVO's directory; else the current directory when it holds a
+// month file; else the user's own data directory, and then the installed database, the first of
+// them that can be entered; else the current directory.
 std::string DataDirectoryToRead();
 
 }  // namespace kalvo::db

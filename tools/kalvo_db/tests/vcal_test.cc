@@ -10,6 +10,7 @@
 
 #include "entry.h"
 #include "event_lines.h"
+#include "support/installation.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/time_zone.h"
@@ -385,6 +386,27 @@ TEST(Export, WithoutKalvoReadsTheDirectoryTheProgramFallsBackOn) {
   ProgramResult result = RunWhole(run);
   EXPECT_EQ(0, result.Status);
   EXPECT_NE(std::string::npos, result.Stdout.find("SUMMARY:Rent\r\n")) << result.Stdout;
+}
+
+// The user's own directory that is there but cannot be entered is passed over for the installed
+// database, as the program passes over it.
+TEST(Export, WithoutKalvoPassesOverAnOwnDirectoryThatCannotBeEntered) {
+  TempDir dir;
+  std::filesystem::permissions(dir.Path, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+  kalvo::testing::CopyTree(KALVO_DB_PATH, dir / "bin/kalvo-db");
+  WriteFileBytes(dir / "share/kalvo/KALVO.OWN", CrLfLines({"!Installed", "R??01     Installed", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  WriteFileBytes(dir / "data/kalvo/KALVO.OWN", CrLfLines({"!Mine", "R??01     Mine", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  std::filesystem::permissions(dir / "data/kalvo", std::filesystem::perms::none);
+  kalvo::testing::MakeDirectory(dir / "elsewhere");
+  ProgramRun run = testing::ToolProcess({"export", "--ics"});
+  run.Program = dir / "bin/kalvo-db";
+  run.Env["XDG_DATA_HOME"] = dir / "data";
+  run.Cwd = dir / "elsewhere";
+  run.RunAsUid = kalvo::testing::UnprivilegedUser();
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(0, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find("SUMMARY:Installed\r\n")) << result.Stdout;
 }
 
 TEST(Export, WithoutIcsIsBadUsage) {
