@@ -8,6 +8,8 @@
 #include <ctime>
 #include <string>
 
+#include "system/links.h"
+
 namespace kalvo::system {
 
 namespace {
@@ -34,24 +36,16 @@ int CheckRegular(int fd, bool wants_write) {
   return 0;
 }
 
-// The file a name stands for before it is opened for writing: a link is followed only when the
-// running user or root made it (the kernel's rule for links in shared sticky directories, where
-// anyone may plant one), and the file at its end must be a regular file, never a device, a FIFO
-// or a directory. 0 and that file's identity, or the errno.
+// The file a name stands for before it is opened for writing: a link is followed only by the one
+// rule of links (system/links), and the file at its end must be a regular file, never a device, a
+// FIFO or a directory. 0 and that file's identity, or the errno.
 int CheckBeforeWrite(const std::string& name, struct stat& target) {
-  std::string path = name;
-  for (int hop = 0;; ++hop) {
-    struct stat link;
-    if (::lstat(path.c_str(), &link) != 0) return errno;
-    if (!S_ISLNK(link.st_mode)) break;
-    if (hop == 40) return ELOOP;
-    if (link.st_uid != ::geteuid() && link.st_uid != 0) return EACCES;
-    char to[4096];
-    ssize_t n = ::readlink(path.c_str(), to, sizeof to - 1);
-    if (n < 0) return errno;
-    std::string next(to, static_cast<std::size_t>(n));
-    std::size_t slash = path.rfind('/');
-    path = next.front() == '/' || slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+  LinkEnd end = FollowOwnLinks(name);
+  switch (end.Stop) {
+    case LinkStop::End: break;
+    case LinkStop::OthersLink: return EACCES;
+    case LinkStop::TooManyLinks: return ELOOP;
+    case LinkStop::Unreadable: return end.Error;
   }
   if (::stat(name.c_str(), &target) != 0) return errno;
   if (S_ISDIR(target.st_mode)) return EISDIR;
@@ -123,12 +117,15 @@ int WriteFile(int fd, const char* data, std::size_t size) {
     if (here < 0) return errno;
     return ::ftruncate(fd, here) == 0 ? 0 : errno;
   }
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
+  return WriteAll(fd, std::string_view(data, size));
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;  // interrupted is not failed
     if (n < 0) return errno;
-    data += n;
-    size -= static_cast<std::size_t>(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kalvo::system {
 
@@ -26,8 +27,8 @@ struct FileTime {
 // bit at all is read-only for everyone, root included, as the DOS read-only attribute is; a running
 // program, which Linux never opens for writing, is handed out read-only when both were asked for.
 // Before a write open the name is looked at without following it: a symbolic link counts only
-// when the running user or root made it, and only a regular file is opened, never a device, a
-// FIFO or a directory (and without becoming the controlling terminal, without waiting).
+// when the running user or root made it (FollowOwnLinks), and only a regular file is opened, never
+// a device, a FIFO or a directory (and without becoming the controlling terminal, without waiting).
 int OpenFile(const std::string& name, std::uint8_t mode, int& fd);
 // Creates a regular file, or truncates an existing one; 0 and the handle in fd, or the errno.
 int CreateFile(const std::string& name, std::uint8_t mode, int& fd);
@@ -35,6 +36,8 @@ int CreateFile(const std::string& name, std::uint8_t mode, int& fd);
 int ReadFile(int fd, char* buffer, std::size_t size, std::size_t& got);
 // Writes all of data. A write of 0 bytes sets the file's size to the current position. 0 or errno.
 int WriteFile(int fd, const char* data, std::size_t size);
+// Writes all of bytes, however many writes it takes; 0 or the errno of the write that failed.
+int WriteAll(int fd, std::string_view bytes);
 // Moves the file position; 0 and the new position, or the errno.
 int SeekFile(int fd, std::int64_t offset, SeekOrigin origin, std::int64_t& position);
 // Closes a handle; 0 or the errno.

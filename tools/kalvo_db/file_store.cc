@@ -14,13 +14,14 @@
 #include <unistd.h>
 
 #include "tool_output.h"
+#include "system/files.h"
+#include "system/links.h"
 
 namespace kalvo::db {
 
 namespace {
 
 constexpr std::string_view kScratchMark = ".kalvo-db-";
-constexpr int kMaxLinkHops = 40;  // the kernel's own limit for a chain of links
 constexpr int kDefaultLockWaitSeconds = 30;
 
 std::string DirectoryOf(const std::string& path) {
@@ -82,7 +83,7 @@ int FillScratch(ScratchFile& scratch, std::string_view bytes, unsigned mode, con
     if (::fchown(scratch.Fd, uid, owner->Gid) != 0) return errno;
   }
   if (::fchmod(scratch.Fd, mode & 07777) != 0) return errno;
-  if (int error = WriteAll(scratch.Fd, bytes); error != 0) return error;
+  if (int error = system::WriteAll(scratch.Fd, bytes); error != 0) return error;
   if (::fsync(scratch.Fd) != 0) return errno;
   int fd = scratch.Fd;
   scratch.Fd = -1;
@@ -112,30 +113,21 @@ int CopyAttributes(int from, int to, std::string& failed) {
   return 0;
 }
 
-// The file a name stands for, following links of the running user's own and root's only: the rule
-// the kernel keeps for links in shared sticky directories, where anyone may plant one.
+// The file a name stands for by the one rule of links (system/links); a name that cannot be looked
+// at is the read's to report.
 bool FollowOwnLinks(const std::string& given, std::string& real, std::string& err) {
-  std::string path = given;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      real = path;  // a missing file is the read's to report
+  system::LinkEnd end = system::FollowOwnLinks(given);
+  switch (end.Stop) {
+    case system::LinkStop::End:
+    case system::LinkStop::Unreadable:
+      real = end.Path;
       return true;
-    }
-    char target[PATH_MAX];
-    ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-    if (n < 0) {
-      real = path;
-      return true;
-    }
-    std::string to(target, static_cast<std::size_t>(n));
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-      err += "kalvo-db: " + path + " is a symbolic link to " + to + " that another user (uid " +
-             std::to_string(st.st_uid) +
+    case system::LinkStop::OthersLink:
+      err += "kalvo-db: " + end.Path + " is a symbolic link to " + end.Target + " that another user (uid " +
+             std::to_string(end.Owner) +
              ") made; kalvo-db follows only your own links and root's: nothing was read or changed\n";
       return false;
-    }
-    path = to.front() == '/' ? to : Beside(path, to);
+    case system::LinkStop::TooManyLinks: break;
   }
   err += "kalvo-db: cannot read " + given + ": " + ErrorText(ELOOP) + "\n";
   return false;
@@ -166,7 +158,7 @@ bool LockDirectoryOf(const std::string& path, int& lock_fd, std::string& err) {
   int result = ::flock(fd, LOCK_EX | LOCK_NB);
   if (result != 0 && errno == EWOULDBLOCK) {
     int wait = LockWaitSeconds();
-    (void)WriteAll(2, "kalvo-db: waiting for another kalvo-db that is rewriting a file in " + dir + "\n");
+    (void)system::WriteAll(2, "kalvo-db: waiting for another kalvo-db that is rewriting a file in " + dir + "\n");
     double give_up = Now() + wait;
     while ((result = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EWOULDBLOCK && Now() < give_up) {
       struct timespec pause = {0, 20'000'000};
@@ -412,15 +404,6 @@ bool IsScratchName(std::string_view name) {
   return true;
 }
 
-int WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
 
 void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
 

@@ -57,8 +57,6 @@ std::vector<std::string> StaleScratchFiles(const std::string& path);
 // Whether a name is one of the tool's scratch files.
 bool IsScratchName(std::string_view name);
 
-// Writes all of text to a descriptor; 0 or the errno.
-int WriteAll(int fd, std::string_view text);
 // Lets a write to a closed pipe fail with EPIPE instead of ending the process.
 void IgnoreBrokenPipe();
 

@@ -12,6 +12,7 @@
 #include "fix_command.h"
 #include "import_command.h"
 #include "init_command.h"
+#include "system/files.h"
 
 namespace kalvo::db {
 
@@ -92,14 +93,16 @@ int KalvoDbMain(const std::vector<std::string>& args) {
   } catch (const std::bad_alloc&) {
     // Every file is changed by a rename at the very end of its rewrite: the one being worked on
     // when memory ran out is as it was, and so is every file after it.
-    (void)WriteAll(1, output.Out);
-    (void)WriteAll(2, output.Err);
-    (void)WriteAll(2, "kalvo-db: out of memory; the file being worked on is as it was\n");
+    (void)system::WriteAll(1, output.Out);
+    (void)system::WriteAll(2, output.Err);
+    (void)system::WriteAll(2, "kalvo-db: out of memory; the file being worked on is as it was\n");
     return static_cast<int>(ToolStatus::Failed);
   }
   // A report that cannot be written is a failed run, even when every file came out right.
-  if (WriteAll(1, output.Out) != 0 || output.SpillError != 0) status = Worst(status, ToolStatus::Failed);
-  WriteAll(2, output.Err);
+  if (system::WriteAll(1, output.Out) != 0 || output.SpillError != 0) {
+    status = Worst(status, ToolStatus::Failed);
+  }
+  system::WriteAll(2, output.Err);
   return static_cast<int>(status);  // the process's exit status
 }
 

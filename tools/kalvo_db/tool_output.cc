@@ -9,7 +9,7 @@ namespace kalvo::db {
 
 void Spill(ToolOutput& output) {
   if (output.SpillFd < 0 || output.Out.size() < 65536) return;
-  int error = system::WriteFile(output.SpillFd, output.Out.data(), output.Out.size());  // never empty here
+  int error = system::WriteAll(output.SpillFd, output.Out);
   if (error != 0 && output.SpillError == 0) output.SpillError = error;
   output.Out.clear();
 }

@@ -1,0 +1,75 @@
+#include "system/links.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "support/file_owner.h"
+#include "support/temp_dir.h"
+
+namespace kalvo::system {
+namespace {
+
+namespace fs = std::filesystem;
+using kalvo::testing::TempDir;
+using kalvo::testing::WriteFileBytes;
+
+// A chain of links l<Links> -> ... -> l1 -> file, each relative or absolute, and where it stops.
+struct ChainCase {
+  const char* Name;
+  int Links;
+  bool Relative;
+  bool FileThere;
+  LinkStop Expected;
+  const char* StopsAt;
+  friend void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const ChainCase kChainCases[] = {
+    {"NoLink", 0, false, true, LinkStop::End, "file"},
+    {"NothingThere", 0, false, false, LinkStop::Unreadable, "file"},
+    {"OwnRelativeLink", 1, true, true, LinkStop::End, "file"},
+    {"OwnAbsoluteLink", 1, false, true, LinkStop::End, "file"},
+    {"LinkToNothing", 1, true, false, LinkStop::Unreadable, "file"},
+    {"AsManyLinksAsTheKernelFollows", kMaxLinkHops, true, true, LinkStop::End, "file"},
+    {"OneLinkMore", kMaxLinkHops + 1, false, true, LinkStop::TooManyLinks, "l1"},
+};
+
+class OwnLinkChain : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(OwnLinkChain, EndsWhereTheRuleSays) {
+  const ChainCase& c = GetParam();
+  TempDir dir;
+  if (c.FileThere) WriteFileBytes(dir / "file", "x");
+  std::string next = "file";
+  for (int i = 1; i <= c.Links; ++i) {
+    fs::create_symlink(c.Relative ? next : dir / next, dir / ("l" + std::to_string(i)));
+    next = "l" + std::to_string(i);
+  }
+  LinkEnd end = FollowOwnLinks(dir / next);
+  EXPECT_EQ(static_cast<int>(c.Expected), static_cast<int>(end.Stop));
+  EXPECT_EQ(dir / c.StopsAt, end.Path);
+  EXPECT_EQ(c.Expected == LinkStop::Unreadable ? ENOENT : 0, end.Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, OwnLinkChain, ::testing::ValuesIn(kChainCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(OwnLinks, StopAtAnotherUsersLinkAndTellWhereItLeadsAndWhoMadeIt) {
+  TempDir dir;
+  WriteFileBytes(dir / "file", "x");
+  fs::create_symlink("file", dir / "theirs");
+  fs::create_symlink("theirs", dir / "mine");
+  if (!kalvo::testing::SetOwner(dir / "theirs", 65534, 65534, true)) {
+    GTEST_SKIP() << "giving a link to another user needs root";
+  }
+  LinkEnd end = FollowOwnLinks(dir / "mine");
+  EXPECT_EQ(static_cast<int>(LinkStop::OthersLink), static_cast<int>(end.Stop));
+  EXPECT_EQ(dir / "theirs", end.Path);
+  EXPECT_EQ("file", end.Target);
+  EXPECT_EQ(65534u, end.Owner);
+}
+
+}  // namespace
+}  // namespace kalvo::system
