@@ -108,8 +108,10 @@ bool InProgramImage(const void* address) {
 
 }  // namespace
 
+void IgnoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
 void InstallRunHandlers() {
-  ::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipe();
   Install(SIGINT, EndOnInterrupt, 0);
   // A descriptor left closed by the caller would otherwise be taken by the first event file, and
   // the console would read or write that file. Read-only /dev/null keeps the slot: reads find the

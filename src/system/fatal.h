@@ -13,6 +13,8 @@ void InstallRunHandlers();
 // signal, as they would have; SIGTSTP (Ctrl-Z) resets them before the process stops, and they come
 // back when it continues in the foreground. A signal the caller left ignored stays ignored.
 void InstallTerminalHandlers();
+// SIGPIPE ignored: a write to a closed pipe fails with EPIPE instead of ending the process.
+void IgnoreBrokenPipe();
 
 // The run's console output: what it still holds is written before a fatal report, so that the
 // report follows the lines it interrupts, as on a console that holds nothing back.

@@ -9,7 +9,6 @@
 #include "entry.h"
 #include "event_lines.h"
 #include "events/event_files.h"
-#include "file_store.h"
 #include "system/files.h"
 #include "utf8.h"
 

@@ -1,8 +1,8 @@
 #include "check_command.h"
 
 #include "check.h"
-#include "file_store.h"
 #include "system/files.h"
+#include "system/whole_files.h"
 
 namespace kalvo::db {
 
@@ -34,7 +34,7 @@ struct CheckTally {
 void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally, ToolStatus& status) {
   int fd = -1;
   int found = 0;
-  int error = OpenForReading(path, fd);
+  int error = system::OpenForReading(path, fd);
   if (error == 0) {
     ByteSource source;
     source.Fd = fd;
@@ -51,7 +51,7 @@ void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally
     ++tally.Unreadable;
     return;
   }
-  for (const std::string& scratch : StaleScratchFiles(path)) {
+  for (const std::string& scratch : system::StaleScratchFiles(path)) {
     output.Out += scratch + ": warning: a scratch file that an interrupted kalvo-db rewrite of " + path +
                   " left; the next fix, add or import of that file removes it\n";
     ++found;

@@ -8,6 +8,7 @@
 #include "file_store.h"
 #include "ical_export.h"
 #include "system/directories.h"
+#include "system/whole_files.h"
 
 namespace kalvo::db {
 
@@ -62,7 +63,7 @@ ToolStatus RunExport(const Arguments& args, ToolOutput& output) {
   std::vector<ExportSource> sources;
   for (const std::string& path : files) {
     ExportSource source{path, ""};
-    if (int error = ReadWholeFile(path, source.Bytes); error != 0) {
+    if (int error = system::ReadWholeFile(path, source.Bytes); error != 0) {
       output.Err += "kalvo-db: cannot read " + path + ": " + ErrorText(error) + "; nothing is exported\n";
       return ToolStatus::Failed;
     }
@@ -86,7 +87,7 @@ ToolStatus RunExport(const Arguments& args, ToolOutput& output) {
     return ToolStatus::Clean;
   }
   // Written as the rewriting commands write: never half, never through another user's link.
-  HeldFile held;
+  system::HeldFile held;
   std::string err, notes;
   TakeOptions take;
   take.Create = true;

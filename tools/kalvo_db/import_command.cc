@@ -9,10 +9,10 @@
 #include "entry.h"
 #include "event_lines.h"
 #include "events/event_format.h"
-#include "file_store.h"
 #include "foreign_import.h"
 #include "rewrite.h"
 #include "system/directories.h"
+#include "system/whole_files.h"
 
 namespace kalvo::db {
 
@@ -113,7 +113,7 @@ std::set<std::string, std::less<>> EntriesInMonthFiles(const std::string& dir,
   std::set<std::string, std::less<>> present;
   for (int month : months) {
     std::string bytes;
-    if (ReadWholeFile(dir + "/" + MonthFileName(month), bytes) != 0) continue;
+    if (system::ReadWholeFile(dir + "/" + MonthFileName(month), bytes) != 0) continue;
     for (std::string_view line : PartsOf(SplitRawLines(bytes)).Events) present.emplace(SameEntryPart(line));
   }
   return present;
@@ -181,7 +181,7 @@ ToolStatus RunImport(const Arguments& args, ToolOutput& output) {
   EntriesByFile by_file;
   for (const std::string& path : args.Operands) {
     std::string bytes;
-    if (int error = ReadWholeFile(path, bytes); error != 0) {
+    if (int error = system::ReadWholeFile(path, bytes); error != 0) {
       TellCannotRead(output, path, error);
       status = Worst(status, ToolStatus::Failed);
       continue;

@@ -1,6 +1,5 @@
 #include "installed_files.h"
 
-#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -63,22 +62,6 @@ InstalledCheck ExamineForInstalled(const std::string& path, const std::string& i
     check.Role = InstalledRole::Replaced;
   }
   return check;
-}
-
-int MakeOwnCopy(const std::string& link) {
-  std::error_code failed;
-  fs::path target = fs::canonical(link, failed);
-  if (failed) return failed.value();
-  fs::path copy = link + ".own-copy";
-  fs::remove(copy, failed);
-  fs::copy_file(target, copy, failed);
-  if (!failed) fs::rename(copy, link, failed);  // over the link itself, never through it
-  if (failed) {
-    std::error_code ignored;
-    fs::remove(copy, ignored);
-    return failed.value() != 0 ? failed.value() : EIO;
-  }
-  return 0;
 }
 
 InitReport InitPersonalDirectory(const std::string& dir, const std::string& installed_dir) {

@@ -21,9 +21,6 @@ struct InstalledCheck {
   std::string Target;
 };
 InstalledCheck ExamineForInstalled(const std::string& path, const std::string& installed_dir);
-// Replaces a link by a copy of the file it leads to, at once (a new file renamed over the link).
-// 0 or the errno; then the link is as it was.
-int MakeOwnCopy(const std::string& link);
 
 // What `init` did: one line per thing it made.
 struct InitReport {

@@ -5,6 +5,7 @@
 #include "events/event_format.h"
 #include "installed_files.h"
 #include "system/data_places.h"
+#include "system/whole_files.h"
 #include "utf8.h"
 
 namespace kalvo::db {
@@ -37,7 +38,7 @@ bool GuardInstalled(LoadedFile& file, bool own_copy, bool dry_run, ToolOutput& o
     file.Held.Path = path;  // what the rest of the report is about: the copy there would be
     return true;
   }
-  if (int error = MakeOwnCopy(path); error != 0) {
+  if (int error = system::ReplaceLinkWithCopy(path); error != 0) {
     output.Err += "kalvo-db: cannot make " + path + " a file of your own: " + ErrorText(error) + "; nothing changed\n";
     status = Worst(status, ToolStatus::Failed);
     return false;

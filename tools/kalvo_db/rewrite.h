@@ -14,7 +14,7 @@ namespace kalvo::db {
 // An event file read for rewriting, held under the lock until it is destroyed: its bytes, and its
 // parts unless it cannot be rewritten. The parts point into the bytes.
 struct LoadedFile {
-  HeldFile Held;
+  system::HeldFile Held;
   RawFile Raw;                 // without its lines, once they are in Parts
   EventFileParts Parts;
   bool ByteOrderMark = false;  // the file began with one, which the rewrite drops

@@ -8,10 +8,10 @@
 #include "check_command.h"
 #include "command.h"
 #include "export_command.h"
-#include "file_store.h"
 #include "fix_command.h"
 #include "import_command.h"
 #include "init_command.h"
+#include "system/fatal.h"
 #include "system/files.h"
 
 namespace kalvo::db {
@@ -84,7 +84,7 @@ ToolStatus RunKalvoDb(const std::vector<std::string>& args, ToolOutput& output) 
 }
 
 int KalvoDbMain(const std::vector<std::string>& args) {
-  IgnoreBrokenPipe();
+  system::IgnoreBrokenPipe();
   ToolOutput output;
   output.SpillFd = 1;
   ToolStatus status = ToolStatus::Clean;

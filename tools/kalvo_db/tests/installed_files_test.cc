@@ -9,6 +9,7 @@
 
 #include "support/installation.h"
 #include "support/temp_dir.h"
+#include "system/whole_files.h"
 
 namespace kalvo::db {
 namespace {
@@ -118,7 +119,7 @@ TEST(OwnCopy, TurnsTheLinkIntoAFileAndLeavesTheDatabaseAlone) {
   std::string dir = installed.Root / "own";
   ASSERT_EQ("", InitPersonalDirectory(dir, installed.Data).Error);
   std::string database = RecordTree(installed.Data);
-  ASSERT_EQ(0, MakeOwnCopy(dir + "/KALVO.DEC"));
+  ASSERT_EQ(0, system::ReplaceLinkWithCopy(dir + "/KALVO.DEC"));
   EXPECT_FALSE(fs::is_symlink(dir + "/KALVO.DEC"));
   EXPECT_EQ("!KALVO.DEC\r\n", ReadFileBytes(dir + "/KALVO.DEC"));
   EXPECT_EQ(InstalledRole::None, ExamineForInstalled(dir + "/KALVO.DEC", installed.Data).Role);
