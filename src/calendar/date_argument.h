@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/run_date.h"
+#include "calendar/dates.h"
 #include "shared/user_error.h"
 
 namespace kalvo::calendar {

@@ -1,11 +1,11 @@
 #pragma once
 // The date and time of the run, the selected date, and the greeting line.
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calendar/dates.h"
 #include "shared/run_options.h"
 #include "shared/user_error.h"
 #include "system/console_out.h"
@@ -18,26 +18,11 @@ struct RunClock {
   std::uint16_t Hour = 0, Minute = 0, Second = 0;
 };
 
-// The date whose events are listed.
-struct SelectedDate {
-  std::int16_t Month = 0, Day = 0, Year = 0;
-  std::array<char, 4> Key = {'0', '0', '0', '0'};  // MMDD
-  std::string YearText;                            // the year in decimal
-};
-
 // What the calendar keeps for the whole run: one instance, owned by the run sequence.
 struct CalendarState {
   RunClock Clock;
   SelectedDate Selected;
 };
-
-// Sunday first, indexed by RunClock.DayOfWeek.
-inline constexpr std::array<std::string_view, 7> DayNames = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-// Index 1..12; entry 0 is unused.
-inline constexpr std::array<std::string_view, 13> MonthNames = {
-    "",     "January", "February",  "March",   "April",    "May",     "June",
-    "July", "August",  "September", "October", "November", "December"};
 
 // Which greeting line is written.
 enum class GreetingForm { ClockDate, DateWord };

@@ -52,41 +52,19 @@ std::uint16_t SharedOpen(TextStream& stream) {
     }
     stream.Mode = StreamMode::ModeOutput;
   }
-  stream.TransferSlot = stream.Mode == StreamMode::ModeInput ? SharedRead : SharedWrite;
-  stream.FlushSlot = SharedFlush;
+  stream.TransferSlot = stream.Mode == StreamMode::ModeInput ? FileRead : FileWrite;
+  stream.FlushSlot = FileFlush;
   stream.Position = 0;
   stream.Fill = 0;
   return 0;
 }
-
-std::uint16_t SharedRead(TextStream& stream) {
-  std::size_t got = 0;
-  if (int error = system::ReadFile(stream.Handle, stream.Buffer, stream.BufferSize, got); error != 0) {
-    return Status(error);
-  }
-  stream.Position = 0;
-  stream.Fill = static_cast<std::uint16_t>(got);
-  return 0;
-}
-
-std::uint16_t SharedWrite(TextStream& stream) {
-  // Position 0 is a zero-length write, which sets the file's size to the current file position.
-  if (int error = system::WriteFile(stream.Handle, stream.Buffer, stream.Position); error != 0) {
-    return Status(error);
-  }
-  stream.Position = 0;
-  stream.Fill = 0;
-  return 0;
-}
-
-std::uint16_t SharedFlush(TextStream&) { return 0; }
 
 std::uint16_t SharedClose(TextStream& stream) {
   if (stream.Mode == StreamMode::ModeOutput && ctrl_z_on_close) {
     stream.InlineBuffer[0] = kCtrlZ;
     stream.Buffer = stream.InlineBuffer.data();
     stream.Position = 1;
-    if (std::uint16_t status = SharedWrite(stream); status != 0) return status;
+    if (std::uint16_t status = FileWrite(stream); status != 0) return status;
   }
   std::uint16_t status = Status(system::CloseFile(stream.Handle));
   stream.Handle = kNoHandle;
@@ -118,7 +96,7 @@ std::uint16_t SharedAppendSeek(TextStream& stream) {
       return Status(error);
     }
     stream.Position = 0;
-    if (std::uint16_t status = SharedWrite(stream); status != 0) return status;  // cuts the file here
+    if (std::uint16_t status = FileWrite(stream); status != 0) return status;  // cuts the file here
   }
   return 0;
 }

@@ -27,11 +27,9 @@ void SetCtrlZOnClose(bool on);
 void ResetSharedDriver();
 // Binds a stream to this driver; must precede an open.
 void AssignShared(TextStream& stream, std::string_view name);
-// The driver's operations, as placed in the stream's slots.
+// The driver's operations, as placed in the stream's slots; its transfers are the stream's own
+// (FileRead, FileWrite, FileFlush).
 std::uint16_t SharedOpen(TextStream& stream);
-std::uint16_t SharedRead(TextStream& stream);
-std::uint16_t SharedWrite(TextStream& stream);
-std::uint16_t SharedFlush(TextStream& stream);
 std::uint16_t SharedClose(TextStream& stream);
 // Positions an append stream at the end of its text: at the first Ctrl-Z of its last 128 bytes,
 // which is cut off, or at the end of the file.

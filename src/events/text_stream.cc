@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "events/event_format.h"
-#include "events/shared_read.h"
 #include "system/files.h"
 
 namespace kalvo::events {
@@ -37,9 +36,8 @@ std::uint16_t StandardOpen(TextStream& stream) {
     }
     stream.Mode = StreamMode::ModeOutput;
   }
-  // Past the open the ordinary stream moves bytes exactly as the shared one does.
-  stream.TransferSlot = stream.Mode == StreamMode::ModeInput ? SharedRead : SharedWrite;
-  stream.FlushSlot = SharedFlush;
+  stream.TransferSlot = stream.Mode == StreamMode::ModeInput ? FileRead : FileWrite;
+  stream.FlushSlot = FileFlush;
   stream.Position = 0;
   stream.Fill = 0;
   return 0;
@@ -72,6 +70,27 @@ void BindStream(TextStream& stream, std::string_view name, StreamOperation open_
 }
 
 void AssignFile(TextStream& stream, std::string_view name) { BindStream(stream, name, StandardOpen); }
+
+std::uint16_t FileRead(TextStream& stream) {
+  std::size_t got = 0;
+  if (int error = system::ReadFile(stream.Handle, stream.Buffer, stream.BufferSize, got); error != 0) {
+    return static_cast<std::uint16_t>(error);
+  }
+  stream.Position = 0;
+  stream.Fill = static_cast<std::uint16_t>(got);
+  return 0;
+}
+
+std::uint16_t FileWrite(TextStream& stream) {
+  if (int error = system::WriteFile(stream.Handle, stream.Buffer, stream.Position); error != 0) {
+    return static_cast<std::uint16_t>(error);
+  }
+  stream.Position = 0;
+  stream.Fill = 0;
+  return 0;
+}
+
+std::uint16_t FileFlush(TextStream&) { return 0; }
 
 std::uint16_t OpenStream(TextStream& stream, StreamMode mode) {
   if (stream.Mode != StreamMode::ModeClosed) CloseStream(stream);

@@ -62,6 +62,13 @@ struct TextStream {
 void BindStream(TextStream& stream, std::string_view name, StreamOperation open_slot);
 // Binds a stream to the ordinary driver, which opens for reading with mode byte 00h.
 void AssignFile(TextStream& stream, std::string_view name);
+// The transfers of a stream open on a file, whichever driver opened it, as placed in its slots:
+// a read fills the buffer from the file; a write empties the buffer into it (at Position 0 a
+// zero-length write, which sets the file's size to the current file position); a flush has
+// nothing to do, as the bytes go to the file a buffer at a time.
+std::uint16_t FileRead(TextStream& stream);
+std::uint16_t FileWrite(TextStream& stream);
+std::uint16_t FileFlush(TextStream& stream);
 // Copies a name into the stream's name field, cut to 79 characters.
 void SetStreamName(TextStream& stream, std::string_view name);
 // Opens for reading, writing (create or truncate) or appending: 0 or the open's error number, and

@@ -33,6 +33,9 @@ struct ListingState {
   bool ExactMatch = false;
 };
 
+// Sets the fourth character of PreviousYear to '&', so that the next line is never joined.
+inline void BreakTheJoin(ListingState& listing) { listing.PreviousYear[3] = '&'; }
+
 // Everything one record's examination reads and writes, gathered for the calls of the listing.
 // They take it as ListingContext&: they write the listing state and the console through it.
 struct ListingContext {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "listing/record_match.h"
 #include "listing/styling.h"
 #include "system/console_style.h"
 

@@ -36,8 +36,6 @@ void WriteSectionHeader(ListingContext& context, std::string_view text, std::str
 
 }  // namespace
 
-void BreakTheJoin(ListingState& listing) { listing.PreviousYear[3] = '&'; }
-
 void OpenSection(ListingContext& context, ListSection section) {
   context.Listing.Section = section;
   system::EndLine(context.Out);

@@ -11,8 +11,6 @@ namespace kalvo::listing {
 inline constexpr std::string_view kDecember15Line =
     "        KALVO/PC II - birthdays, reminders and history for every day of the year";
 
-// Sets the fourth character of PreviousYear to '&', so that the next line is never joined.
-void BreakTheJoin(ListingState& listing);
 // Prints the header of Remember or History and moves the section there.
 void OpenSection(ListingContext& context, ListSection section);
 // Decides for the record in line whether it belongs to the selected day, and prints it if so.

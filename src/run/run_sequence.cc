@@ -147,7 +147,7 @@ void RunProgram(int argc, const char* const* argv) {
   events::ResetSharedDriver();
 
   RunState run;
-  system::HoldOutputForReport(run.Out);
+  system::HoldOutputForReport(run.Out.Fd, run.Out.Pending);
   system::ConsoleKind console = system::ExamineConsole();
   run.Out.Terminal = console.Terminal;
   run.Out.Utf8 = console.Utf8;

@@ -1,5 +1,6 @@
 #pragma once
-// The console's colours: every escape sequence the program writes, and the one way they are written.
+// The console's colours: every escape sequence the program writes, and the one way they are written
+// (but the terminal's reset, kResetAttributes, which the terminal layer writes on every way out).
 #include <string_view>
 
 #include "system/console_out.h"
@@ -10,8 +11,6 @@ namespace kalvo::system {
 inline constexpr std::string_view kClearScreen = "\x1b[2J\x1b[0;1;33;46m";
 // The same on a terminal, with the cursor homed after the erase, as the old console's erase did.
 inline constexpr std::string_view kClearScreenHome = "\x1b[2J\x1b[H\x1b[0;1;33;46m";
-// All attributes off: the last bytes a coloured run leaves on a terminal.
-inline constexpr std::string_view kResetAttributes = "\x1b[0m";
 // Reset, bold yellow on cyan (banner).
 inline constexpr std::string_view kBannerColour = "\x1b[0;1;33;46m";
 // White on black (end of the banner line).

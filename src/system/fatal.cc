@@ -86,7 +86,9 @@ void RestoreOnContinue(int) {
   errno = saved_errno;
 }
 
-ConsoleOut* held_output = nullptr;  // the run's console output, once the run holds one
+// The run's console output, once the run holds one.
+const int* held_fd = nullptr;
+std::string* held_pending = nullptr;
 
 void WriteAll(const char* text, std::size_t size, int fd = 1) {
   std::string_view all(text, size);
@@ -134,13 +136,16 @@ void InstallTerminalHandlers() {
   InstallUnlessIgnored(SIGCONT, RestoreOnContinue, SA_RESTART);
 }
 
-void HoldOutputForReport(ConsoleOut& out) { held_output = &out; }
+void HoldOutputForReport(const int& fd, std::string& pending) {
+  held_fd = &fd;
+  held_pending = &pending;
+}
 
 void FatalErrorReport(int error_number) {
-  if (held_output != nullptr) {
+  if (held_pending != nullptr) {
     // Best effort: the report that follows goes the same way, whatever becomes of these bytes.
-    WriteAll(held_output->Pending.data(), held_output->Pending.size(), held_output->Fd);
-    held_output->Pending.clear();
+    WriteAll(held_pending->data(), held_pending->size(), *held_fd);
+    held_pending->clear();
   }
   char line[64];
   int n = std::snprintf(line, sizeof line, "Runtime error %d. Stack dump:\r\n", error_number);
@@ -166,7 +171,7 @@ void FatalErrorReport(int error_number) {
 }
 
 void OutputFailedReport(int error_number) {
-  held_output = nullptr;  // the bytes it holds are the ones that could not be written
+  held_pending = nullptr;  // the bytes it holds are the ones that could not be written
   FatalErrorReport(error_number);
 }
 

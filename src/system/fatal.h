@@ -1,8 +1,7 @@
 #pragma once
 // The ways out of the process that the platform owns: the fatal report, Ctrl-C, the signals that
 // end or stop a run on a terminal, and the plain exit.
-
-#include "system/console_out.h"
+#include <string>
 
 namespace kalvo::system {
 
@@ -16,9 +15,11 @@ void InstallTerminalHandlers();
 // SIGPIPE ignored: a write to a closed pipe fails with EPIPE instead of ending the process.
 void IgnoreBrokenPipe();
 
-// The run's console output: what it still holds is written before a fatal report, so that the
-// report follows the lines it interrupts, as on a console that holds nothing back.
-void HoldOutputForReport(ConsoleOut& out);
+// The run's console output, by its descriptor and the bytes it still holds: they are written
+// before a fatal report, so that the report follows the lines it interrupts, as on a console that
+// holds nothing back. By its parts, not as a ConsoleOut: the console's writer reports its own
+// failures through here.
+void HoldOutputForReport(const int& fd, std::string& pending);
 
 // "Runtime error N. Stack dump:" and the active calls, straight to fd 1, after the held output;
 // exit status N.

@@ -7,8 +7,6 @@
 #include <csignal>
 #include <cstring>
 
-#include "system/console_style.h"
-
 namespace kalvo::system {
 
 namespace {

@@ -6,6 +6,9 @@
 
 namespace kalvo::system {
 
+// All attributes off: the last bytes a coloured run leaves on a terminal.
+inline constexpr std::string_view kResetAttributes = "\x1b[0m";
+
 // The console the run writes to.
 struct ConsoleKind {
   bool Terminal = false;  // standard output is a terminal

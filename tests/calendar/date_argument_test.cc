@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "calendar/run_date.h"
+
 namespace kalvo::calendar {
 namespace {
 
