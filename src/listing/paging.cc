@@ -46,7 +46,7 @@ void CheckPage(ListingContext& context) {
   system::EndLine(context.Out);
   system::WriteStyle(context.Out, context.Options.NoColor, system::kYellowOnRed);
   BreakTheJoin(context.Listing);
-  system::Write(context.Out, "   >>> Hit \"Enter\" to Continue <<<   ");
+  system::Write(context.Out, kEnterPrompt);
   system::WriteStyle(context.Out, context.Options.NoColor, system::kBlackOnBlack);
   system::Flush(context.Out);
   system::SkipInputLine(context.In);

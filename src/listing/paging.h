@@ -1,11 +1,15 @@
 #pragma once
 // The keyboard notice, the page counter's start, and the pause when a page is full.
 #include <cstddef>
+#include <string_view>
 
 #include "listing/listing_state.h"
 #include "system/console_out.h"
 
 namespace kalvo::listing {
+
+// The prompt of every wait for Enter: the pause of a full page, and WAIT's at the end of the run.
+inline constexpr std::string_view kEnterPrompt = "   >>> Hit \"Enter\" to Continue <<<   ";
 
 // Starts the page counter after the file block: the banner, the greeting and the block's frame
 // make six lines, and each line the block showed of the files' headers one more.

@@ -130,7 +130,7 @@ void FinishRun(RunState& run, events::EventsState& events) {
   system::Write(run.Out, " That's all for KALVO! ");
   system::WriteStyle(run.Out, run.Options.NoColor, system::kYellowOnBlack);
   if (run.Options.Wait) {
-    system::Write(run.Out, "   >>> Hit \"Enter\" to Continue <<<   ");
+    system::Write(run.Out, listing::kEnterPrompt);
     system::Flush(run.Out);
     system::SkipInputLine(run.In);
   } else {

@@ -17,6 +17,7 @@ struct RunOptions {
   bool UseSystemDate = true;
   int DateArgIndex = 0;  // word number, from 1; read only when UseSystemDate is false (wider than
                          // 16 bits, so that a command line of more words cannot wrap it)
+  friend bool operator==(const RunOptions&, const RunOptions&) = default;
 };
 
 }  // namespace kalvo

@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+namespace kalvo {
+// Every flag and the date word's position, so that a failed comparison shows what differs.
+void PrintTo(const RunOptions& o, std::ostream* os) {
+  *os << "{Wait " << o.Wait << ", Clear " << o.Clear << ", Once " << o.Once << ", ShowNotice " << o.ShowNotice
+      << ", Line43 " << o.Line43 << ", Line50 " << o.Line50 << ", NoPause " << o.NoPause << ", NoColor "
+      << o.NoColor << ", DirGiven " << o.DirGiven << ", UseSystemDate " << o.UseSystemDate << ", DateArgIndex "
+      << o.DateArgIndex << "}";
+}
+}  // namespace kalvo
+
 namespace kalvo::run {
 namespace {
 
@@ -48,17 +58,7 @@ TEST_P(OptionWord, SetsItsFlagOnly) {
   RunOptions expected;
   if (c.Flag != nullptr) expected.*c.Flag = c.Value;
   if (c.Effect == WordEffect::DateWord) expected.DateArgIndex = 3;
-  EXPECT_EQ(expected.Wait, options.Wait);
-  EXPECT_EQ(expected.Clear, options.Clear);
-  EXPECT_EQ(expected.Once, options.Once);
-  EXPECT_EQ(expected.ShowNotice, options.ShowNotice);
-  EXPECT_EQ(expected.Line43, options.Line43);
-  EXPECT_EQ(expected.Line50, options.Line50);
-  EXPECT_EQ(expected.NoPause, options.NoPause);
-  EXPECT_EQ(expected.NoColor, options.NoColor);
-  EXPECT_EQ(expected.DirGiven, options.DirGiven);
-  EXPECT_EQ(expected.UseSystemDate, options.UseSystemDate);
-  EXPECT_EQ(expected.DateArgIndex, options.DateArgIndex);
+  EXPECT_EQ(expected, options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, OptionWord, testing::ValuesIn(kWordCases),
@@ -98,11 +98,7 @@ TEST_P(NoColorVariable, NonEmptyOrTermDumbSetsNoColorAndNothingElse) {
   RunOptions options = OptionDefaults(GetParam().Variable, GetParam().Term);
   RunOptions expected;
   expected.NoColor = GetParam().NoColor;
-  EXPECT_EQ(expected.NoColor, options.NoColor);
-  EXPECT_EQ(expected.Wait, options.Wait);
-  EXPECT_EQ(expected.ShowNotice, options.ShowNotice);
-  EXPECT_EQ(expected.DirGiven, options.DirGiven);
-  EXPECT_EQ(expected.UseSystemDate, options.UseSystemDate);
+  EXPECT_EQ(expected, options);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NoColorVariable, testing::ValuesIn(kNoColorCases),
