@@ -44,7 +44,6 @@ enum class DataDirSource { Kalvo, DirWord, Current, Fallback };
 struct DataDirChoice {
   DataDirSource Source = DataDirSource::Current;
   std::string Dir;  // KALVO's directory; "." for the current one (where "=dir" words lead); or the fall-back
-  friend bool operator==(const DataDirChoice&, const DataDirChoice&) = default;
 };
 // The one rule for the data directory, the program's and kalvo-db's: KALVO's directory when it
 // names one; else the one "=dir" words led to; else the current directory when it holds a month

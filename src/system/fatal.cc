@@ -90,7 +90,8 @@ void RestoreOnContinue(int) {
 const int* held_fd = nullptr;
 std::string* held_pending = nullptr;
 
-void WriteAll(const char* text, std::size_t size, int fd = 1) {
+// Unchecked, unlike system::WriteAll: the report goes out however the stream it goes to fares.
+void WriteReport(const char* text, std::size_t size, int fd = 1) {
   std::string_view all(text, size);
   NoteOutputStarted(all);
   while (size > 0) {
@@ -144,12 +145,12 @@ void HoldOutputForReport(const int& fd, std::string& pending) {
 void FatalErrorReport(int error_number) {
   if (held_pending != nullptr) {
     // Best effort: the report that follows goes the same way, whatever becomes of these bytes.
-    WriteAll(held_pending->data(), held_pending->size(), *held_fd);
+    WriteReport(held_pending->data(), held_pending->size(), *held_fd);
     held_pending->clear();
   }
   char line[64];
   int n = std::snprintf(line, sizeof line, "Runtime error %d. Stack dump:\r\n", error_number);
-  WriteAll(line, static_cast<std::size_t>(n));
+  WriteReport(line, static_cast<std::size_t>(n));
   // One line per active call of the program itself, innermost first, as the offset of its return
   // address in the program image; the frames above the program's entry belong to the C library.
   void* frames[64];
@@ -164,7 +165,7 @@ void FatalErrorReport(int error_number) {
     auto offset = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(frames[i]) -
                                              reinterpret_cast<std::uintptr_t>(&__executable_start));
     n = std::snprintf(line, sizeof line, "%04X:%04X\r\n", offset >> 16, offset & 0xFFFFu);
-    WriteAll(line, static_cast<std::size_t>(n));
+    WriteReport(line, static_cast<std::size_t>(n));
   }
   ResetTerminal();
   ::_exit(error_number & 0xFF);
