@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "event_lines.h"
-#include "ical_import.h"
-#include "utf8.h"
-#include "vcard_import.h"
+#include "entries/event_lines.h"
+#include "formats/ical_import.h"
+#include "text/utf8.h"
+#include "formats/vcard_import.h"
 
 namespace {
 

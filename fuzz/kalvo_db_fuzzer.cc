@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "event_lines.h"
+#include "entries/event_lines.h"
 #include "tool.h"
-#include "utf8.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The shape of the source tree: every include under src/ and tools/ points to its own folder or to
-// one below it, never up and never sideways; no units include each other round in a cycle; and
-// only the platform layer and the tests' support speak POSIX.
+// one below it, never up and never sideways, and so does every include among kalvo-db's own
+// folders; no units include each other round in a cycle; and only the platform layer and the
+// tests' support speak POSIX.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +32,26 @@ std::optional<std::size_t> RankOf(std::string_view layer) {
   return static_cast<std::size_t>(it - kLayers.begin());
 }
 
+// kalvo-db's own folders under tools/kalvo_db/, bottom to top. Its dispatcher (tool.cc, main.cc)
+// lies in tools/kalvo_db/ itself, above them all.
+constexpr std::array<std::string_view, 6> kToolLayers = {"output", "text", "entries", "files", "formats", "commands"};
+constexpr std::string_view kToolRoot = "tools/kalvo_db/";
+
+std::optional<std::size_t> ToolRankOf(std::string_view folder) {
+  auto it = std::find(kToolLayers.begin(), kToolLayers.end(), folder);
+  if (it == kToolLayers.end()) return std::nullopt;
+  return static_cast<std::size_t>(it - kToolLayers.begin());
+}
+
+// The rank among kalvo-db's folders of one of its files; the dispatcher's is above every folder's.
+std::optional<std::size_t> ToolRankOfFile(std::string_view path) {
+  if (!path.starts_with(kToolRoot)) return std::nullopt;
+  path.remove_prefix(kToolRoot.size());
+  std::size_t slash = path.find('/');
+  if (slash == std::string_view::npos) return kToolLayers.size();
+  return ToolRankOf(path.substr(0, slash));
+}
+
 // The layer a file lies in, from its path under the source root: src/<layer>/... or tools/...
 std::string LayerOfFile(std::string_view path) {
   if (path.starts_with("tools/")) return "tools";
@@ -50,7 +71,27 @@ std::string ProjectFolderOf(std::string_view target) {
   std::size_t slash = target.find('/');
   if (slash == std::string_view::npos) return "";
   std::string folder(target.substr(0, slash));
-  return RankOf(folder) || folder == "tools" || folder == "support" ? folder : "";
+  return RankOf(folder) || ToolRankOf(folder) || folder == "tools" || folder == "support" ? folder : "";
+}
+
+// What is wrong with a file of kalvo-db including from the folder `to` ("" for a bare name), by
+// the tool's own folders, or nothing: a file in one of them includes its own folder and those
+// below it, and names them with their folder ("text/utf8.h"), so that none reaches the
+// dispatcher's tool.h by its bare name. Test code may include every unit.
+std::optional<std::string> ToolFolderViolation(std::string_view path, const std::string& to, const std::string& shown) {
+  if (IsTestCode(path)) return std::nullopt;
+  std::optional<std::size_t> rank = ToolRankOfFile(path);
+  if (!rank) return "lies in none of kalvo-db's folders (" + std::string(path) + ")";
+  if (*rank == kToolLayers.size()) return std::nullopt;  // the dispatcher, on top
+  std::string folder(kToolLayers[*rank]);
+  if (to.empty()) {
+    return "includes " + shown + " by its bare name: a file in kalvo-db's " + folder +
+           "/ names the tool's headers with their folder";
+  }
+  std::optional<std::size_t> target = ToolRankOf(to);
+  if (!target || *target <= *rank) return std::nullopt;
+  return "includes " + shown + ": kalvo-db's " + folder + "/ may include only its own folder and those below it, and " +
+         to + "/ lies above it";
 }
 
 // What is wrong with `path` including `target` ("quoted" or <angled>), or nothing. A quoted include
@@ -62,9 +103,16 @@ std::optional<std::string> Violation(std::string_view path, std::string_view tar
   if (angled && ProjectFolderOf(target).empty()) return std::nullopt;  // the library's, not the tree's
   std::string from = LayerOfFile(path);
   if (from != "tools" && !RankOf(from)) return "lies in no layer (" + std::string(path) + ")";
-  if (to.empty()) return std::nullopt;
   std::string shown = angled ? "<" + std::string(target) + ">" : "\"" + std::string(target) + "\"";
+  if (from == "tools") {
+    if (std::optional<std::string> inside = ToolFolderViolation(path, to, shown)) return inside;
+  }
+  if (to.empty()) return std::nullopt;
   if (to == "support" && IsTestCode(path)) return std::nullopt;
+  if (ToolRankOf(to)) {
+    if (from == "tools") return std::nullopt;
+    return "includes " + shown + ": " + to + "/ is one of kalvo-db's folders, which nothing outside tools/ includes";
+  }
   if (to == from) return std::nullopt;
   if (to != "tools" && !RankOf(to)) return "includes " + shown + ", whose folder " + to + "/ is no layer";
   if (from == "tools") {
@@ -93,7 +141,7 @@ bool IsPlatformHeader(std::string_view target) {
 struct PlatformException {
   std::string_view Path, Header;
 };
-constexpr PlatformException kPlatformExceptions[] = {{"tools/kalvo_db/code_page.cc", "iconv.h"}};
+constexpr PlatformException kPlatformExceptions[] = {{"tools/kalvo_db/text/code_page.cc", "iconv.h"}};
 
 // What is wrong with `path` including <target>, or nothing.
 std::optional<std::string> PlatformViolation(std::string_view path, std::string_view target) {
@@ -274,12 +322,25 @@ const RuleCase kRuleCases[] = {
     {"LibraryInAngleBrackets", "src/shared/user_error.h", "string", true, true},
     {"UpToRun", "src/calendar/run_date.h", "run/options.h", false, false},
     {"SharedIncludesNothingAbove", "src/shared/user_error.h", "system/console_out.h", false, false},
-    {"ToolsUseListing", "tools/kalvo_db/check.cc", "listing/record_match.h", false, true},
-    {"ToolsUseEvents", "tools/kalvo_db/check.cc", "events/event_files.h", false, true},
-    {"ToolsNeverUseRun", "tools/kalvo_db/data_directory.cc", "run/run_sequence.h", false, false},
-    {"ToolsNeverUseRunInAngleBrackets", "tools/kalvo_db/data_directory.cc", "run/run_sequence.h", true, false},
-    {"ToolsNeighbour", "tools/kalvo_db/check.cc", "event_lines.h", false, true},
-    {"NothingIncludesTools", "src/run/run_sequence.cc", "tools/kalvo_db/check.h", false, false},
+    {"ToolsUseListing", "tools/kalvo_db/entries/check.cc", "listing/record_match.h", false, true},
+    {"ToolsUseEvents", "tools/kalvo_db/entries/check.cc", "events/event_files.h", false, true},
+    {"ToolsNeverUseRun", "tools/kalvo_db/files/data_directory.cc", "run/run_sequence.h", false, false},
+    {"ToolsNeverUseRunInAngleBrackets", "tools/kalvo_db/files/data_directory.cc", "run/run_sequence.h", true, false},
+    {"NothingIncludesTools", "src/run/run_sequence.cc", "tools/kalvo_db/entries/check.h", false, false},
+    {"NothingIncludesAFolderOfTools", "src/run/run_sequence.cc", "entries/check.h", false, false},
+    {"ToolFolderOwn", "tools/kalvo_db/entries/check.cc", "entries/event_lines.h", false, true},
+    {"ToolFolderDown", "tools/kalvo_db/entries/entry.cc", "text/utf8.h", false, true},
+    {"ToolFolderDownInAngleBrackets", "tools/kalvo_db/entries/entry.cc", "text/utf8.h", true, true},
+    {"ToolFolderUp", "tools/kalvo_db/entries/entry.cc", "formats/foreign_read.h", false, false},
+    {"ToolFolderUpInAngleBrackets", "tools/kalvo_db/entries/entry.cc", "formats/foreign_read.h", true, false},
+    {"ToolOutputIncludesNothingOfTheTool", "tools/kalvo_db/output/tool_output.cc", "text/utf8.h", false, false},
+    {"ToolCommandsUseEveryFolder", "tools/kalvo_db/commands/import_command.cc", "output/tool_output.h", false, true},
+    {"ToolDispatcherOnTop", "tools/kalvo_db/tool.cc", "commands/command.h", false, true},
+    {"ToolDispatcherItsOwnHeader", "tools/kalvo_db/main.cc", "tool.h", false, true},
+    {"ToolFolderNamesByFolder", "tools/kalvo_db/commands/check_command.cc", "command.h", false, false},
+    {"ToolFolderNeverReachesTheDispatcher", "tools/kalvo_db/commands/check_command.cc", "tool.h", false, false},
+    {"ToolFileInNoFolder", "tools/kalvo_db/extra/thing.cc", "text/utf8.h", false, false},
+    {"ToolTestsIncludeEveryUnit", "tools/kalvo_db/tests/tool_run.h", "tool.h", false, true},
     {"TestSupportFromTestCode", "tools/kalvo_db/tests/add_test.cc", "support/temp_dir.h", false, true},
     {"TestSupportNotFromTheProgram", "src/run/main.cc", "support/temp_dir.h", false, false},
     {"UnknownFolder", "src/run/main.cc", "extra/thing.h", false, false},
@@ -301,7 +362,10 @@ TEST(Layering, NamesBothFoldersOfAnUpwardInclude) {
             "listing/ lies above it",
             Violation("src/events/event_files.h", "listing/listing_state.h").value_or(""));
   EXPECT_EQ("includes <run/options.h>: tools/ may include every folder of src/ but run/, the program's own top",
-            Violation("tools/kalvo_db/arguments.cc", "run/options.h", true).value_or(""));
+            Violation("tools/kalvo_db/commands/arguments.cc", "run/options.h", true).value_or(""));
+  EXPECT_EQ("includes \"formats/foreign_read.h\": kalvo-db's entries/ may include only its own folder and those "
+            "below it, and formats/ lies above it",
+            Violation("tools/kalvo_db/entries/entry.cc", "formats/foreign_read.h").value_or(""));
 }
 
 struct PlatformCase {
@@ -318,17 +382,18 @@ const PlatformCase kPlatformCases[] = {
     {"TestSupport", "tests/support/temp_dir.cc", "fcntl.h", true},
     {"EventsNever", "src/events/event_files.cc", "unistd.h", false},
     {"RunNever", "src/run/run_sequence.cc", "signal.h", false},
-    {"ToolsNever", "tools/kalvo_db/file_store.cc", "sys/stat.h", false},
+    {"ToolsNever", "tools/kalvo_db/files/file_store.cc", "sys/stat.h", false},
     {"TestsOutsideSupport", "tests/events/text_stream_test.cc", "fcntl.h", false},
     {"ToolTestsOutsideSupport", "tools/kalvo_db/tests/rewrite_test.cc", "sys/xattr.h", false},
-    {"CodePageUnitMayUseIconv", "tools/kalvo_db/code_page.cc", "iconv.h", true},
-    {"CodePageUnitNothingElse", "tools/kalvo_db/code_page.cc", "unistd.h", false},
-    {"IconvNowhereElse", "tools/kalvo_db/encoding.cc", "iconv.h", false},
+    {"CodePageUnitMayUseIconv", "tools/kalvo_db/text/code_page.cc", "iconv.h", true},
+    {"CodePageUnitNothingElse", "tools/kalvo_db/text/code_page.cc", "unistd.h", false},
+    {"IconvNowhereElse", "tools/kalvo_db/text/utf8.cc", "iconv.h", false},
+    {"OwnToolHeaderInAngleBrackets", "tools/kalvo_db/entries/entry.cc", "text/utf8.h", true},
     {"CLibraryNameIsThePlatforms", "src/listing/styling.cc", "string.h", false},
     {"StandardLibrary", "src/events/event_files.cc", "cstdio", true},
     {"OwnHeaderInAngleBrackets", "src/events/event_files.cc", "system/files.h", true},
     {"GoogleTest", "tests/events/text_stream_test.cc", "gtest/gtest.h", true},
-    {"Libical", "tools/kalvo_db/ical_export.cc", "libical/ical.h", true},
+    {"Libical", "tools/kalvo_db/formats/ical_export.cc", "libical/ical.h", true},
     {"CompilerIntrinsics", "src/events/month_scan.cc", "emmintrin.h", true},
 };
 
@@ -376,7 +441,8 @@ TEST(Layering, EveryIncludeUnderSrcAndToolsPointsDown) {
       report += include.Path + ":" + std::to_string(include.Line) + ": " + *violation + "\n";
     }
   }
-  EXPECT_EQ("", report) << "bottom to top: shared/ system/ calendar/ events/ listing/, then run/ and tools/";
+  EXPECT_EQ("", report) << "bottom to top: shared/ system/ calendar/ events/ listing/, then run/ and tools/; in "
+                            "tools/kalvo_db/: output/ text/ entries/ files/ formats/ commands/, then the dispatcher";
 }
 
 TEST(Layering, NoUnitsIncludeEachOtherRound) {

@@ -3,14 +3,14 @@
 #include <new>
 #include <string_view>
 
-#include "add_command.h"
-#include "arguments.h"
-#include "check_command.h"
-#include "command.h"
-#include "export_command.h"
-#include "fix_command.h"
-#include "import_command.h"
-#include "init_command.h"
+#include "commands/add_command.h"
+#include "commands/arguments.h"
+#include "commands/check_command.h"
+#include "commands/command.h"
+#include "commands/export_command.h"
+#include "commands/fix_command.h"
+#include "commands/import_command.h"
+#include "commands/init_command.h"
 #include "system/fatal.h"
 #include "system/files.h"
 

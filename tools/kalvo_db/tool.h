@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_output.h"
+#include "output/tool_output.h"
 
 namespace kalvo::db {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "calendar/run_date.h"
-#include "entry.h"
-#include "event_lines.h"
+#include "entries/entry.h"
+#include "entries/event_lines.h"
 #include "events/event_files.h"
 #include "events/event_format.h"
 #include "support/temp_dir.h"

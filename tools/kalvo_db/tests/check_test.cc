@@ -1,9 +1,9 @@
-#include "check.h"
+#include "entries/check.h"
 
 #include <gtest/gtest.h>
 
-#include "event_lines.h"
-#include "utf8.h"
+#include "entries/event_lines.h"
+#include "text/utf8.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 

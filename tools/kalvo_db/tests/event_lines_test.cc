@@ -1,4 +1,4 @@
-#include "event_lines.h"
+#include "entries/event_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "event_lines.h"
-#include "utf8.h"
+#include "entries/event_lines.h"
+#include "text/utf8.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 

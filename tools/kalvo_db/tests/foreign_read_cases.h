@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "foreign_import.h"
+#include "formats/foreign_import.h"
 #include "support/temp_dir.h"
 
 namespace kalvo::db::testing {

@@ -1,4 +1,4 @@
-#include "ical_import.h"
+#include "formats/ical_import.h"
 
 #include <gtest/gtest.h>
 

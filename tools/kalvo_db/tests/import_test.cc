@@ -1,10 +1,10 @@
-#include "calendar_import.h"
+#include "formats/calendar_import.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "event_lines.h"
+#include "entries/event_lines.h"
 #include "support/temp_dir.h"
 #include "tool_run.h"
 

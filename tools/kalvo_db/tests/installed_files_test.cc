@@ -1,5 +1,5 @@
 // The installed database and a personal data directory made from it.
-#include "installed_files.h"
+#include "files/installed_files.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "event_lines.h"
+#include "entries/event_lines.h"
 #include "support/file_owner.h"
 #include "support/installation.h"
 #include "support/run_program.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 
-#include "entry.h"
-#include "event_lines.h"
+#include "entries/entry.h"
+#include "entries/event_lines.h"
 #include "support/installation.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "vcard_import.h"
+#include "formats/vcard_import.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,0 @@
-#pragma once
-// kalvo-db add: one entry inserted at its sorted place in an event file.
-#include "command.h"
-
-namespace kalvo::db {
-
-extern const Command kAddCommand;
-
-}  // namespace kalvo::db

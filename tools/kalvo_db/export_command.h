@@ -1,9 +1,0 @@
-#pragma once
-// kalvo-db export: the event files of a data directory as one iCalendar file.
-#include "command.h"
-
-namespace kalvo::db {
-
-extern const Command kExportCommand;
-
-}  // namespace kalvo::db

@@ -1,0 +1,151 @@
+#include "formats/content_lines.h"
+
+#include <cstdio>
+
+#include "text/utf8.h"
+
+namespace kalvo::db {
+
+namespace {
+
+std::string ControlName(char c) {
+  char code[8];
+  std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(c));
+  return code;
+}
+
+// Whether an unfolded line so far is a quoted-printable property whose value goes on.
+bool GoesOnQuotedPrintable(std::string_view line) {
+  std::size_t colon = line.find(':');
+  return colon != std::string_view::npos && !line.empty() && line.back() == '=' &&
+         Upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+}  // namespace
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+ContentLines UnfoldContentLines(std::string_view bytes, bool soft_breaks) {
+  ContentLines read;
+  bytes = WithoutByteOrderMark(bytes);
+  int number = 0;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    start = end + (bytes.substr(end, 2) == "\r\n" ? 2 : 1);  // CR LF, or a lone CR or LF
+    ++number;
+    auto refuse = [&](std::string why) {
+      read.ErrorLine = number;
+      read.Error = std::move(why);
+      read.Lines.clear();
+      return read;
+    };
+    if (line.size() > kMaxContentLine) {
+      return refuse("a line of " + std::to_string(line.size()) + " bytes; no line of an address book or calendar is "
+                    "longer than " + std::to_string(kMaxContentLine) + " bytes");
+    }
+    for (char c : line) {
+      if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
+        return refuse("the control character " + ControlName(c) + ", which no content line holds");
+      }
+    }
+    bool folded = !line.empty() && (line.front() == ' ' || line.front() == '\t') && !read.Lines.empty();
+    bool soft = soft_breaks && !read.Lines.empty() && GoesOnQuotedPrintable(read.Lines.back().Text);
+    if (soft) {
+      read.Lines.back().Text.pop_back();  // the '=' of the soft line break
+      read.Lines.back().Text.append(line);
+    } else if (folded) {
+      read.Lines.back().Text.append(line.substr(1));
+    } else if (!line.empty()) {
+      read.Lines.push_back({number, std::string(line)});
+    }
+    if (!read.Lines.empty() && read.Lines.back().Text.size() > kMaxContentLine) {
+      return refuse("a folded line of more than " + std::to_string(kMaxContentLine) + " bytes");
+    }
+  }
+  return read;
+}
+
+bool ParseProperty(std::string_view line, Property& property) {
+  property = {};
+  // The name and the parameters end at the first ':' that is not inside a quoted parameter value.
+  bool quoted = false;
+  std::size_t colon = std::string_view::npos;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) {
+      colon = i;
+      break;
+    }
+  }
+  if (colon == std::string_view::npos || colon == 0) return false;
+  property.Value = std::string(line.substr(colon + 1));
+  std::string_view head = line.substr(0, colon);
+  std::vector<std::string> parts;
+  std::string part;
+  quoted = false;
+  for (char c : head) {
+    if (c == '"') quoted = !quoted;
+    if (c == ';' && !quoted) {
+      parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part.push_back(c);
+    }
+  }
+  parts.push_back(std::move(part));
+  std::string name = Upper(parts.front());
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) {
+    property.Group = name.substr(0, dot);
+    name = name.substr(dot + 1);
+  }
+  if (name.empty()) return false;
+  property.Name = name;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    std::size_t equals = parts[i].find('=');
+    if (equals == std::string::npos) {
+      property.Params.emplace_back("", Upper(parts[i]));
+      continue;
+    }
+    std::string value = parts[i].substr(equals + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    property.Params.emplace_back(Upper(parts[i].substr(0, equals)), value);
+  }
+  return true;
+}
+
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text) {
+    bool blank = static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ';
+    if (blank && (line.empty() || line.back() == ' ')) continue;
+    line.push_back(blank ? ' ' : c);
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+std::string ParamOf(const Property& property, std::string_view name) {
+  for (const auto& [key, value] : property.Params) {
+    if (key == name) return value;
+  }
+  return "";
+}
+
+bool HasBareParam(const Property& property, std::string_view value) {
+  for (const auto& [key, param] : property.Params) {
+    if (Upper(param) == value) return true;
+  }
+  return false;
+}
+
+}  // namespace kalvo::db

@@ -1,0 +1,31 @@
+#pragma once
+// What reading an address book or a calendar app's file gives: the entries for the personal file,
+// what was left out and why, or why the whole file is refused.
+#include <string>
+#include <vector>
+
+#include "entries/entry.h"
+
+namespace kalvo::db {
+
+// One entry read from an address book or a calendar, for the personal file, with the line its
+// card or event starts on.
+struct ImportedEntry {
+  int Line = 0;
+  NewEntry Entry;
+};
+// A card or an event that is not imported, and why.
+struct LeftOut {
+  int Line = 0;
+  std::string Why;
+};
+// What came of reading one address book or calendar file.
+struct ForeignRead {
+  int RefusedLine = 0;  // not 0: nothing of the file is imported
+  std::string Refused;
+  int Items = 0;        // the cards or events it holds
+  std::vector<ImportedEntry> Entries;
+  std::vector<LeftOut> Left;
+};
+
+}  // namespace kalvo::db
