@@ -1,7 +1,8 @@
 // Fuzz target: the readers of address books and calendar apps' files that import takes in from
 // anyone: any bytes give entries or a refusal, never a crash or a hang, and every entry they give
 // becomes event-file lines that the program reads whole: at most 255 bytes, valid UTF-8, no
-// control character, and only a first line with a weekday.
+// control character (C0, DEL, C1 or a direction mark: none reaches the listing), and only a first
+// line with a weekday. What it says of the file quotes such a character, never holds it.
 //
 // Input: the bytes of one file, read both as a vCard and as an iCalendar file.
 #include <cstdint>
@@ -25,15 +26,17 @@ using namespace kalvo::db;
 
 void CheckRead(const ForeignRead& read) {
   if (read.RefusedLine != 0 && !read.Entries.empty()) Fail("a refused file gave entries", read.Refused);
+  if (FirstControl(read.Refused) != std::string::npos) Fail("a control character in a message", read.Refused);
+  for (const LeftOut& left : read.Left) {
+    if (FirstControl(left.Why) != std::string::npos) Fail("a control character in a message", left.Why);
+  }
   for (const ImportedEntry& entry : read.Entries) {
     std::vector<std::string> lines = FormatEntry(entry.Entry);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& line = lines[i];
       if (line.size() > kLineWidth || line.size() < 10) Fail("a line of a width the program cannot read", line);
       if (!IsValidUtf8(line)) Fail("a line that is not UTF-8", line);
-      for (char c : line) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) Fail("a control character in a line", line);
-      }
+      if (FirstControl(line) != std::string::npos) Fail("a control character (C0, C1 or a direction mark) in a line", line);
       if (i > 0 && line[9] != 'C') Fail("a continuation line without its C", line);
     }
   }

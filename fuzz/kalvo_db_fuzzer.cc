@@ -1,7 +1,8 @@
 // Fuzz target: kalvo-db's check, fix and import over arbitrary bytes, as event file and as calendar
 // file. Nothing may crash or hang, every report is valid UTF-8, fix keeps every line (the same
 // header lines, the same multiset of event lines) and a second fix changes nothing, and importing
-// the same file twice adds nothing the second time.
+// the same file twice adds nothing the second time and brings no control character (C0, C1, a
+// direction mark) into an event file.
 //
 // Input: byte 0 picks the event file's name (bit 0: KALVO.DEC, else KALVO.OWN); the rest is the file.
 #include <algorithm>
@@ -114,6 +115,11 @@ void FuzzCalendarFile(const fs::path& dir, std::string_view bytes) {
   if (status != 0 && status != 1) Fail("a second import failed", second.Out + second.Err);
   for (const auto& [name, bytes_then] : after_first) {
     if (ReadBytes(into / name) != bytes_then) Fail("a second import changed a month file", second.Out);
+    for (std::string_view line : kalvo::db::PartsOf(kalvo::db::SplitRawLines(bytes_then)).Events) {
+      if (kalvo::db::FirstControl(line) != std::string::npos) {
+        Fail("import brought a control character into an event file", std::string(line));
+      }
+    }
     ToolOutput fix = Run({"fix", (into / name).string()}, status);
     if (status != 0 || fix.Out.find("already canonical") == std::string::npos) {
       Fail("import left a month file that is not canonical", fix.Out + fix.Err);

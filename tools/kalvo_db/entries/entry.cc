@@ -38,7 +38,7 @@ int PairValue(std::string_view pair) { return (pair[0] - '0') * 10 + (pair[1] - 
 
 }  // namespace
 
-std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string TwoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value); }
 
 int DaysIn(int month) {
   constexpr std::array<int, 12> kDays = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -76,11 +76,16 @@ DateColumns ReadDateColumns(std::string_view columns) {
   return date;
 }
 
-std::string NoSuchDate(int month, int day, std::string_view year) {
+std::string NoSuchDate(int month, int day, std::optional<int> year) {
   if (month < 1 || month > 12) return NoMonth(TwoDigits(month));
   if (day < 1 || day > DaysIn(month)) return NoDay(TwoDigits(day), month);
-  if (month == 2 && day == 29 && !year.empty() && !IsLeap(std::stoi(std::string(year)))) {
-    return "there is no 29 February in " + std::string(year);
+  if (!year) return "";
+  if (*year < kFirstYear || *year > kLastYear) {
+    return "there is no year " + std::to_string(*year) + " in the year columns (0001 to 9999)";
+  }
+  if (month == 2 && day == 29 && !IsLeap(*year)) {
+    std::string written = std::to_string(*year);
+    return "there is no 29 February in " + std::string(4 - written.size(), '0') + written;
   }
   return "";
 }

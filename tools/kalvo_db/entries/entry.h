@@ -3,6 +3,7 @@
 // what they match, the year columns, the month file a date belongs in, the days of a month, and
 // an entry's lines made and cut.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,17 @@ struct DateColumns {
 DateColumns ReadDateColumns(std::string_view columns);
 // Why date columns of two wildcards match no date.
 inline constexpr std::string_view kBothWildcards = "both the month and the day are wildcards: the line matches no date";
-// Why a month and a day given as numbers (from a calendar or an address book) are no day of the
-// year, in the words the date columns' reasons use; with a year (four digits), also a 29 February
-// of a common year. Empty when they are a day.
-std::string NoSuchDate(int month, int day, std::string_view year = {});
+// The years that the year columns hold, as a date from outside may give them: four digits, 0000
+// not among them (address books write it for no year).
+inline constexpr int kFirstYear = 1, kLastYear = 9999;
+// The one check of every date that comes from outside (an address book, a calendar app's file, a
+// BSD calendar file), which import leaves out with its line when it fails: why a month and a day
+// as numbers, and the year when there is one, are no day of the calendar, in the words the date
+// columns' reasons use; "" when they are one. The month is 1..12 and the day one of that month,
+// never 00, which is a wildcard only in the date columns; a year is kFirstYear..kLastYear, and a
+// 29 February is one only in a leap year. Without a year a 29 February is a day, as the entry
+// rules have it: the program lists it in leap years.
+std::string NoSuchDate(int month, int day, std::optional<int> year = std::nullopt);
 // The date columns of a month 1..12 and a day 1..31.
 std::string DateColumnsOf(int month, int day);
 

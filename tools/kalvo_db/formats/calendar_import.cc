@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
+#include <optional>
 
 #include "entries/entry.h"
+#include "text/utf8.h"
 
 namespace kalvo::db {
 
@@ -28,7 +29,7 @@ std::string_view TrimLeft(std::string_view text) {
   return text;
 }
 
-// Takes one to two digits off the front of text; 0 when there are none.
+// Takes one to two digits off the front of text; -1 when there are none.
 int TakeNumber(std::string_view& text) {
   int value = 0, digits = 0;
   while (digits < 2 && !text.empty() && IsDigit(text.front())) {
@@ -36,7 +37,7 @@ int TakeNumber(std::string_view& text) {
     text.remove_prefix(1);
     ++digits;
   }
-  return digits == 0 ? 0 : value;
+  return digits == 0 ? -1 : value;
 }
 
 // The month a word names ("Jan", "January", any case), or 0.
@@ -86,7 +87,7 @@ std::string ReadDate(std::string_view& text, int& month, int& day) {
     rest.remove_prefix(1);
     day = TakeNumber(rest);
   }
-  if (day == 0 || (!rest.empty() && !IsBlank(rest.front()))) {
+  if (day < 0 || (!rest.empty() && !IsBlank(rest.front()))) {
     return "a day this importer does not read: only day numbers, no '*', weekdays or movable feasts";
   }
   if (std::string problem = NoSuchDate(month, day); !problem.empty()) return problem;
@@ -193,14 +194,13 @@ CalendarRead ReadCalendarText(std::string_view bytes) {
       ++read.SettingLines;
       continue;
     }
-    // A Ctrl-Z or a CR in a text would end the event file's line, or the file, there.
-    auto control = std::find_if(line.begin(), line.end(), [](char c) {
-      return (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F;
-    });
-    if (control != line.end()) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(*control));
-      read.Unread.push_back({number, std::string("holds the control character ") + code});
+    // A Ctrl-Z or a CR in a text would end the event file's line, or the file, there; the other
+    // controls would reach the terminal. TABs part the date from the text.
+    std::size_t control = FirstControl(line);
+    while (control != std::string::npos && line[control] == '\t') control = FirstControl(line, control + 1);
+    if (control != std::string::npos) {
+      std::string_view character = std::string_view(line).substr(control, ControlLength(line.substr(control)));
+      read.Unread.push_back({number, "holds the control character " + ControlName(character)});
       last_unread = true;
       continue;
     }
@@ -226,7 +226,21 @@ CalendarRead ReadCalendarText(std::string_view bytes) {
     entry.Texts.push_back(CleanText(text));
     read.Entries.push_back(std::move(entry));
   }
-  for (CalendarEntry& entry : read.Entries) TakeYear(entry);
+  // The year is known only once the entry's last line is: then the date is checked with it.
+  std::vector<CalendarEntry> dated;
+  for (CalendarEntry& entry : read.Entries) {
+    TakeYear(entry);
+    std::optional<int> year;
+    if (entry.Year != "    ") year = std::stoi(entry.Year);
+    if (std::string problem = NoSuchDate(entry.Month, entry.Day, year); !problem.empty()) {
+      read.Unread.push_back({entry.Line, problem});
+    } else {
+      dated.push_back(std::move(entry));
+    }
+  }
+  read.Entries = std::move(dated);
+  std::stable_sort(read.Unread.begin(), read.Unread.end(),
+                   [](const UnreadLine& a, const UnreadLine& b) { return a.Line < b.Line; });
   return read;
 }
 

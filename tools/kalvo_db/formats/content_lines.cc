@@ -1,18 +1,10 @@
 #include "formats/content_lines.h"
 
-#include <cstdio>
-
 #include "text/utf8.h"
 
 namespace kalvo::db {
 
 namespace {
-
-std::string ControlName(char c) {
-  char code[8];
-  std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(c));
-  return code;
-}
 
 // Whether an unfolded line so far is a quoted-printable property whose value goes on.
 bool GoesOnQuotedPrintable(std::string_view line) {
@@ -54,7 +46,7 @@ ContentLines UnfoldContentLines(std::string_view bytes, bool soft_breaks) {
     }
     for (char c : line) {
       if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
-        return refuse("the control character " + ControlName(c) + ", which no content line holds");
+        return refuse("the control character " + ControlName(std::string_view(&c, 1)) + ", which no content line holds");
       }
     }
     bool folded = !line.empty() && (line.front() == ' ' || line.front() == '\t') && !read.Lines.empty();
@@ -121,17 +113,6 @@ bool ParseProperty(std::string_view line, Property& property) {
     property.Params.emplace_back(Upper(parts[i].substr(0, equals)), value);
   }
   return true;
-}
-
-std::string OneLine(std::string_view text) {
-  std::string line;
-  for (char c : text) {
-    bool blank = static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ';
-    if (blank && (line.empty() || line.back() == ' ')) continue;
-    line.push_back(blank ? ' ' : c);
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
 }
 
 std::string ParamOf(const Property& property, std::string_view name) {

@@ -39,9 +39,6 @@ struct Property {
 };
 // Takes a content line apart; false when it has no ':' after its name.
 bool ParseProperty(std::string_view line, Property& property);
-// A text as one line of an event file: control characters (line ends, TABs) become blanks, runs of
-// blanks one blank, and the ends are trimmed.
-std::string OneLine(std::string_view text);
 // The value of a parameter (upper-cased name), or "" when it is not there.
 std::string ParamOf(const Property& property, std::string_view name);
 // Whether a bare parameter (vCard 2.1 "QUOTED-PRINTABLE") or a parameter value is there.

@@ -237,7 +237,7 @@ std::string ReadCardDate(std::string_view value, std::string_view omit_year, Car
   date.Day = Number(day);
   if (std::string problem = NoSuchDate(date.Month, date.Day); !problem.empty()) return problem;
   if (year.empty() || IsStandInYear(year, omit_year)) return "";
-  if (std::string problem = NoSuchDate(date.Month, date.Day, year); !problem.empty()) return problem;
+  if (std::string problem = NoSuchDate(date.Month, date.Day, Number(year)); !problem.empty()) return problem;
   date.Year = year;
   return "";
 }

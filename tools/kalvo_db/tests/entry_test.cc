@@ -131,16 +131,59 @@ TEST_P(DateColumnsReason, TellsEveryReasonOnce) { EXPECT_EQ(GetParam().Problem, 
 INSTANTIATE_TEST_SUITE_P(Reasons, DateColumnsReason, ::testing::ValuesIn(kReasonCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(NoSuchDate, SpeaksAsTheDateColumnsDo) {
-  EXPECT_EQ("there is no month 13", NoSuchDate(13, 1));
-  EXPECT_EQ("there is no month 00", NoSuchDate(0, 1));
-  EXPECT_EQ("there is no day 30 in February", NoSuchDate(2, 30));
-  EXPECT_EQ("there is no day 00 in March", NoSuchDate(3, 0));
-  EXPECT_EQ("", NoSuchDate(2, 29));
-  EXPECT_EQ("there is no 29 February in 1900", NoSuchDate(2, 29, "1900"));
-  EXPECT_EQ("", NoSuchDate(2, 29, "2000"));
-  EXPECT_EQ(ReadDateColumns("0230").Problem, NoSuchDate(2, 30));
-  EXPECT_EQ(ReadDateColumns("1301").Problem, NoSuchDate(13, 1));
+// A date from outside, and why it is none.
+struct OutsideDateCase {
+  const char* Name;
+  int Month, Day;
+  std::optional<int> Year;
+  const char* Problem;
+  friend void PrintTo(const OutsideDateCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const OutsideDateCase kOutsideDates[] = {
+    {"Day", 12, 16, std::nullopt, ""},
+    {"DayOfAYear", 12, 16, 1991, ""},
+    {"MonthThirteen", 13, 1, std::nullopt, "there is no month 13"},
+    {"MonthNinetyNine", 99, 1, 1990, "there is no month 99"},
+    {"MonthNegative", -1, 1, std::nullopt, "there is no month -1"},
+    {"MonthZeroIsNoWildcard", 0, 1, std::nullopt, "there is no month 00"},
+    {"DayZeroIsNoWildcard", 3, 0, std::nullopt, "there is no day 00 in March"},
+    {"ThirtiethOfFebruary", 2, 30, std::nullopt, "there is no day 30 in February"},
+    {"ThirtyFirstOfApril", 4, 31, 2024, "there is no day 31 in April"},
+    {"DayThirtyTwo", 1, 32, std::nullopt, "there is no day 32 in January"},
+    {"LeapDayWithoutAYear", 2, 29, std::nullopt, ""},
+    {"LeapDayOfALeapYear", 2, 29, 2000, ""},
+    {"LeapDayOfACommonYear", 2, 29, 1900, "there is no 29 February in 1900"},
+    {"LeapDayOfAnEarlyCommonYear", 2, 29, 7, "there is no 29 February in 0007"},
+    {"FirstYear", 1, 1, 1, ""},
+    {"LastYear", 12, 31, 9999, ""},
+    {"YearZero", 1, 1, 0, "there is no year 0 in the year columns (0001 to 9999)"},
+    {"YearOfFiveDigits", 1, 1, 10000, "there is no year 10000 in the year columns (0001 to 9999)"},
+};
+
+class OutsideDate : public ::testing::TestWithParam<OutsideDateCase> {};
+
+TEST_P(OutsideDate, IsADayOfTheCalendarOrSaysWhyNot) {
+  EXPECT_EQ(GetParam().Problem, NoSuchDate(GetParam().Month, GetParam().Day, GetParam().Year));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, OutsideDate, ::testing::ValuesIn(kOutsideDates),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Every month and day number that the date columns can hold: the check from outside takes exactly
+// those that name a day of the program's listing, in the words of the columns' own reasons.
+TEST(NoSuchDate, TakesWhatTheDateColumnsListAndSpeaksAsTheyDo) {
+  for (int month = 0; month <= 99; ++month) {
+    for (int day = 0; day <= 99; ++day) {
+      std::string columns = DateColumnsOf(month, day);
+      DateColumns read = ReadDateColumns(columns);
+      bool a_day = month != 0 && day != 0 && read.MatchesADay();
+      ASSERT_EQ(a_day, NoSuchDate(month, day).empty()) << columns;
+      if (month != 0 && day != 0 && !a_day) {
+        EXPECT_EQ(0u, read.Problem.find(NoSuchDate(month, day))) << columns;
+      }
+    }
+  }
 }
 
 // The days of a month and the leap years, against the standard library's calendar.

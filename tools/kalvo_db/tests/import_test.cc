@@ -197,6 +197,42 @@ TEST(Import, ReportsTheLinesItCannotReadAndImportsTheRest) {
   EXPECT_FALSE(PathExists(dir / "KALVO.APR"));
 }
 
+// A calendar line that is left out, and the reason its warning gives.
+struct UnreadCase {
+  const char* Name;
+  std::string Calendar;
+  const char* Reason;
+  friend void PrintTo(const UnreadCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const UnreadCase kUnread[] = {
+    {"LeapDayOfACommonYear", "02/29\tA leap day, 1900\n", "there is no 29 February in 1900"},
+    {"LeapDayOfACommonYearOnItsLastLine", "02/29\tA leap day,\n\t1900\n", "there is no 29 February in 1900"},
+    {"DayZero", "01/00\tNo day\n", "there is no day 00 in January"},
+    {"MonthZero", "00/05\tNo month\n", "there is no month 00"},
+    {"DayZeroAfterAMonthName", "Jan 00\tNo day\n", "there is no day 00 in January"},
+    {"C1Control", "01/05\tA \xC2\x9B" "2J clear\n", "holds the control character \\u009B"},
+    {"DirectionOverride", "01/05\tA \xE2\x80\xAE" "txet\n", "holds the control character \\u202E"},
+    {"Latin1ControlByte", "01/05\tJ\xFCrgen \x9B" "2J\n", "holds the control character \\x9B"},
+};
+
+class UnreadCalendarLine : public ::testing::TestWithParam<UnreadCase> {};
+
+TEST_P(UnreadCalendarLine, IsLeftOutWithItsReason) {
+  TempDir dir;
+  WriteFileBytes(dir / "calendar.case", GetParam().Calendar + "01/06\tThe next day\n");
+  testing::ToolRun run = RunTool({"import", dir / "calendar.case", "--into", dir.Path});
+  EXPECT_EQ(1, run.Status) << run.Out << run.Err;
+  EXPECT_EQ(std::vector<std::string>{dir / "calendar.case:1: warning: cannot read this line (" + GetParam().Reason +
+                                     "); it is not imported"},
+            LinesWith(run.Out, "warning:"));
+  EXPECT_EQ(CrLfLines({"!Events in history for January", "S0106     The next day"}) + kClosing,
+            ReadFileBytes(dir / "KALVO.JAN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Calendars, UnreadCalendarLine, ::testing::ValuesIn(kUnread),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(Import, MergesIntoAnExistingFileAndAddsNothingTheSecondTime) {
   TempDir dir;
   std::string month = dir / "KALVO.JAN";

@@ -60,6 +60,10 @@ const PrintableCase kPrintableCases[] = {
     {"ControlsAreDots", std::string("a\0b\tc\x7F", 6), "a.b.c."},
     {"StrayBytesInHex", "Caf\x82 \xFF", "Caf\\x82 \\xFF"},
     {"CutCharacterInHex", "ab\xE2\x96", "ab\\xE2\\x96"},
+    {"C1ControlsByCodePoint", "a\xC2\x9B" "b\xC2\x80\xC2\x9F", "a\\u009Bb\\u0080\\u009F"},
+    {"DirectionMarksByCodePoint", "\xE2\x80\xAE" "x\xE2\x81\xA6" "y\xE2\x80\xA9", "\\u202Ex\\u2066y\xE2\x80\xA9"},
+    {"LettersBesideThemStay", "\xC2\xA0\xC2\xBF\xE2\x80\xAF", "\xC2\xA0\xC2\xBF\xE2\x80\xAF"},
+    {"Latin1ControlByteInHex", "a\x9B" "b", "a\\x9Bb"},
 };
 
 class PrintableText : public ::testing::TestWithParam<PrintableCase> {};
@@ -71,6 +75,68 @@ TEST_P(PrintableText, StaysValidUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(Bytes, PrintableText, ::testing::ValuesIn(kPrintableCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Texts from outside and the one line of an event file that each becomes.
+struct OneLineCase {
+  const char* Name;
+  std::string Text, Line;
+  friend void PrintTo(const OneLineCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const OneLineCase kOneLineCases[] = {
+    {"TextStays", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+    {"LineEndsAndTabsAreBlanks", "a\r\nb\tc", "a b c"},
+    {"RunsOfBlanksAreOne", "  a   b  ", "a b"},
+    {"C0AndDelAreBlanks", std::string("a\x1B[2Jb\x07\x7F" "c\0d", 11), "a [2Jb c d"},
+    {"C1ControlsAreBlanks", "a\xC2\x9B" "2Jb\xC2\x9D" "0;title\xC2\x9C" "c", "a 2Jb 0;title c"},
+    {"DirectionMarksAreBlanks", "\xE2\x80\xAA" "abc\xE2\x80\xAC \xE2\x80\xAE" "def\xE2\x81\xA9", "abc def"},
+    {"NeighboursOfTheMarksStay", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+     "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+    {"NoBreakSpaceStays", "a\xC2\xA0" "b", "a\xC2\xA0" "b"},
+};
+
+class OneLineText : public ::testing::TestWithParam<OneLineCase> {};
+
+TEST_P(OneLineText, HoldsNoControlCharacter) {
+  std::string line = OneLine(GetParam().Text);
+  EXPECT_EQ(GetParam().Line, line);
+  EXPECT_EQ(std::string::npos, FirstControl(line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, OneLineText, ::testing::ValuesIn(kOneLineCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Every code point of the Basic Multilingual Plane and a few beyond: the control characters are
+// exactly C0, DEL, C1 and the direction overrides and isolates, each named as messages name it.
+TEST(ControlLength, IsC0DelC1AndTheDirectionMarks) {
+  for (char32_t code = 0; code < 0x10000; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    std::string character;
+    if (code < 0x80) {
+      character = {static_cast<char>(code)};
+    } else if (code < 0x800) {
+      character = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+    } else {
+      character = {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                   static_cast<char>(0x80 | (code & 0x3F))};
+    }
+    bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+                   (code >= 0x2066 && code <= 0x2069);
+    ASSERT_EQ(control ? character.size() : 0u, ControlLength(character + "x")) << std::hex << static_cast<unsigned>(code);
+    ASSERT_EQ(control ? 1u : std::string::npos, FirstControl("x" + character)) << std::hex << static_cast<unsigned>(code);
+  }
+  EXPECT_EQ(0u, ControlLength("\xF0\x9F\x8E\x82"));
+  EXPECT_EQ("1Bh", ControlName("\x1B"));
+  EXPECT_EQ("7Fh", ControlName("\x7F"));
+  EXPECT_EQ("\\u009B", ControlName("\xC2\x9B"));
+  EXPECT_EQ("\\u2067", ControlName("\xE2\x81\xA7"));
+  // A byte 80h..9Fh that is no part of UTF-8 is the C1 control of ISO 8859; the others are letters there.
+  EXPECT_EQ(1u, ControlLength("\x9B"));
+  EXPECT_EQ("\\x9B", ControlName("\x9B"));
+  EXPECT_EQ(0u, ControlLength("\xFC"));
+  EXPECT_EQ(3u, FirstControl("J\xFCr\x85g", 1));
+  EXPECT_EQ(std::string::npos, FirstControl("a\x1B", 2));
+}
 
 TEST(ByteOrderMark, IsDroppedOnlyInFront) {
   EXPECT_EQ("!Own", WithoutByteOrderMark("\xEF\xBB\xBF!Own"));

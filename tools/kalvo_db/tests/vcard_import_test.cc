@@ -98,6 +98,40 @@ TEST_P(CardDates, ReadAsTheEventFilesHoldThem) {
 INSTANTIATE_TEST_SUITE_P(Values, CardDates, ::testing::ValuesIn(kDates),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A name that brings a control character, each way an address book can write one, and the text
+// of the entry it gives: every control character a blank, and none of them in the file.
+struct ControlCase {
+  const char* Name;
+  std::string NameLine;
+  const char* Text;
+  friend void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const ControlCase kControls[] = {
+    {"RawC1", "FN:Ann\xC2\x9B" "2J Lee", "Ann 2J Lee born"},
+    {"RawOperatingSystemCommand", "FN:Ann\xC2\x9D" "0;Title\xC2\x9C Lee", "Ann 0;Title Lee born"},
+    {"QuotedPrintableC1", "FN;ENCODING=QUOTED-PRINTABLE:Ann=C2=9B2J Lee", "Ann 2J Lee born"},
+    {"QuotedPrintableEscape", "FN;ENCODING=QUOTED-PRINTABLE:Ann=1B[2J Lee", "Ann [2J Lee born"},
+    {"Latin1Byte", "FN;CHARSET=ISO-8859-1:Ann\x9B" "2J Lee", "Ann 2J Lee born"},
+    {"Latin1QuotedPrintable", "FN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:Ann=9B2J Lee", "Ann 2J Lee born"},
+    {"Utf7", "FN;CHARSET=UTF-7:Ann+AJs-2J Lee", "Ann 2J Lee born"},
+    {"DirectionOverride", "FN:\xE2\x80\xAE" "eeL nnA\xE2\x80\xAC", "eeL nnA born"},
+    {"DirectionIsolateInTheFamilyName", "N:\xE2\x81\xA7Lee\xE2\x81\xA9;Ann;;;", "Ann Lee born"},
+};
+
+class ControlFromOutside : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(ControlFromOutside, BecomesABlank) {
+  ForeignRead read = ReadVCards("BEGIN:VCARD\r\nVERSION:2.1\r\n" + GetParam().NameLine +
+                                "\r\nBDAY:19900101\r\nEND:VCARD\r\n");
+  EXPECT_EQ("", read.Refused);
+  ASSERT_EQ(1u, read.Entries.size()) << (read.Left.empty() ? "" : read.Left.front().Why);
+  EXPECT_EQ(GetParam().Text, read.Entries.front().Entry.Texts.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ControlFromOutside, ::testing::ValuesIn(kControls),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 const std::string kGood = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nBDAY:1990-01-01\r\nEND:VCARD\r\n";
 
 const RefusedCase kRefused[] = {
