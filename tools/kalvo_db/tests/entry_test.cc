@@ -121,6 +121,8 @@ const ReasonCase kReasonCases[] = {
     {"BadMonthAndBadDay", "1 ab",
      "month \"1 \" is no wildcard: a blank or '?' beside a digit matches nothing (a single digit is written \"01\"); "
      "day \"ab\" is neither two digits nor a wildcard"},
+    {"LetterBesideADigit", "12a1", "day \"a1\" is neither two digits nor a wildcard"},
+    {"DigitBesideALetter", "1a16", "month \"1a\" is neither two digits nor a wildcard"},
     {"ControlCharacterShown", "12\x01" "5", "day \".5\" is neither two digits nor a wildcard"},
 };
 
