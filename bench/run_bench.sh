@@ -3,7 +3,8 @@
 # instead, on generated month files of 1,000 / 100,000 / 1,000,000 entries (warm page cache).
 #
 #   bench/run_bench.sh [--program build/VUDORER2.EXE] [--baseline OTHER_BUILD] [--sizes "1000 100000 1000000"]
-#                      [--runs 7] [--peer-runs 3] [--work /tmp/kalvo-bench] [--no-callgrind] [--no-record]
+#                      [--runs 7] [--peer-runs 3] [--floor-runs 41] [--work /tmp/kalvo-bench] [--no-callgrind]
+#                      [--no-record]
 #
 # Every time is the median of several runs of the whole process, timed from this shell with
 # $EPOCHREALTIME (no fork for the clock itself), after one warm-up run that fills the page cache;
@@ -15,7 +16,10 @@
 # Peak memory is GNU time's maximum resident set size of the tool's own process (the median of
 # five runs for the listing, cat, grep and start-up; one run for the others). The callgrind figure (instructions per
 # input line at N = 100,000) is what to compare on a noisy machine: it does not move from run
-# to run. Results are printed and written to bench/RESULTS.md (unless --no-record).
+# to run. The read floor is `dd bs=16k` of the month file, which reads it in the program's own
+# 16 KB reads: the listing and dd, both to /dev/null, run in pairs (--floor-runs pairs, in turn),
+# and the median of the pairs' ratios is the listing's distance from it; the load average
+# stands beside it. Results are printed and written to bench/RESULTS.md (unless --no-record).
 #
 # Peers (skipped, with a note, when not installed):
 #   BSD calendar: apt-get install calendar   (older Debian releases: bsdmainutils)
@@ -33,6 +37,7 @@ baseline=
 sizes="1000 100000 1000000"
 runs=7
 peer_runs=3
+floor_runs=41
 work=${TMPDIR:-/tmp}/kalvo-bench
 callgrind=1
 record=1
@@ -44,6 +49,7 @@ while (($#)); do
     --sizes) sizes=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --peer-runs) peer_runs=$2; shift 2 ;;
+    --floor-runs) floor_runs=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --no-callgrind) callgrind=0; shift ;;
     --no-record) record=0; shift ;;
@@ -72,6 +78,13 @@ startup() { KALVO=$root/data "${wrap[@]}" "$program" NOPAUSE NOCOLOR; }
 startup_baseline() { KALVO=$root/data "${wrap[@]}" "$baseline" NOPAUSE NOCOLOR; }
 cat_file() { "${wrap[@]}" cat "$1/KALVO.DEC"; }
 cat_small() { "${wrap[@]}" cat "$root/data/KALVO.OWN"; }
+# The month file that the start-up lists today from.
+month_file=$root/data/KALVO.$(date +%b | tr '[:lower:]' '[:upper:]')
+cat_month() { "${wrap[@]}" cat "$month_file"; }
+# The read floor: the listing straight to /dev/null, as dd writes there, and dd itself.
+listing_null() { KALVO=$1 "$program" 1216 NOPAUSE NOCOLOR; }
+listing_null_baseline() { KALVO=$1 "$baseline" 1216 NOPAUSE NOCOLOR; }
+dd_file() { dd if="$1/KALVO.DEC" of=/dev/null bs=16k status=none; }
 # GNU grep stops at the first match when its output is /dev/null: its count goes through a pipe.
 grep_day() { "${wrap[@]}" grep -c '^.1216' "$1/KALVO.DEC" | cat; }
 # The listing's own acceptance for a date word, as one expression: the same count as the listing.
@@ -135,6 +148,29 @@ medians() {
   done
 }
 
+# Runs command A and command B in pairs, n times (A B A B ...): the median wall times of each
+# into pair_a and pair_b (ms), and the median of the pairs' ratios A / B into pair_ratio, which
+# a load that drifts between pairs moves less than the ratio of the medians.
+paired() {
+  local n=$1 arg=$2 a=$3 b=$4 i t0 t1 t2 ratios=() as=() bs=()
+  "$a" "$arg" >/dev/null 2>&1 || true
+  "$b" "$arg" >/dev/null 2>&1 || true
+  for ((i = 0; i < n; i++)); do
+    t0=$EPOCHREALTIME
+    "$a" "$arg" >/dev/null 2>&1 || true
+    t1=$EPOCHREALTIME
+    "$b" "$arg" >/dev/null 2>&1 || true
+    t2=$EPOCHREALTIME
+    as+=("$(( ${t1/./} - ${t0/./} ))")
+    bs+=("$(( ${t2/./} - ${t1/./} ))")
+    ratios+=("$(awk -v x="${as[-1]}" -v y="${bs[-1]}" 'BEGIN {printf "%.4f", x / y}')")
+  done
+  pair_a=$(middle "${as[@]}")
+  pair_b=$(middle "${bs[@]}")
+  pair_ratio=$(printf '%s\n' "${ratios[@]}" | sort -g |
+    awk '{a[NR] = $1} END {m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; printf "%.2f", m}')
+}
+
 # Peak resident memory in KiB of the tool in one run of a command above (0 without GNU time).
 peak_file=$(mktemp)
 trap 'rm -f "$peak_file" "$times_file"' EXIT
@@ -170,7 +206,8 @@ verdict() { awk -v f="$2" -v b="$4" -v op="$3" -v what="$1" 'BEGIN {
 mkdir -p "$work"
 table=()
 checks=()
-declare -A listing_ms listing_peak listing_cat listing_grep peer_ratio peer_cpu_ratio
+declare -A listing_ms listing_peak listing_cat listing_grep peer_ratio peer_cpu_ratio floor_ratio
+floor_rows=()
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for n in $sizes; do
   dir=$work/n$n
@@ -209,6 +246,16 @@ for n in $sizes; do
   c=$(awk_exact "$data"); a_ms=${med[awk_exact]}
   table+=("| $n | awk, the same rule | $a_ms | ${cpu[awk_exact]} | $(ratio "$a_ms" "$ms") | $(ratio "$a_ms" "$cat_ms") | $(ratio "$a_ms" "$grep_ms") | $(peak_kib awk_exact "$data") | $c |")
   [[ $c == "$expected" ]] || checks+=("MISMATCH: awk found $c, expected $expected")
+  # The read floor, in pairs, with the load beside it.
+  echo "N = $n: the read floor" >&2
+  floor_load=$(cut -d' ' -f1 /proc/loadavg)
+  paired "$floor_runs" "$data" listing_null dd_file
+  floor_ratio[$n]=$pair_ratio
+  floor_rows+=("| $n | this build | $pair_a | $pair_b | $pair_ratio | $floor_load |")
+  if [[ -n $baseline ]]; then
+    paired "$floor_runs" "$data" listing_null_baseline dd_file
+    floor_rows+=("| $n | baseline build | $pair_a | $pair_b | $pair_ratio | $floor_load |")
+  fi
   pr=$peer_runs
   ((n <= 100000)) && pr=$((peer_runs * 3))
   for peer in calendar remind gcal; do
@@ -228,17 +275,19 @@ done
 
 # Start-up: the bundled database, against cat of one small file.
 echo "start-up" >&2
-group=(startup cat_small)
+group=(startup cat_small cat_month)
 [[ -n $baseline ]] && group+=(startup_baseline)
 medians $((runs * 20)) "" "${group[@]}"
 s_ms=${med[startup]}
 c_ms=${med[cat_small]}
-startup_rows=("| listing of today, bundled database | $s_ms | ${cpu[startup]} | $(ratio "$s_ms" "$c_ms") | $(peak_kib_median startup) |")
+m_ms=${med[cat_month]}
+startup_rows=("| listing of today, bundled database | $s_ms | ${cpu[startup]} | $(ratio "$s_ms" "$c_ms") | $(ratio "$s_ms" "$m_ms") | $(peak_kib_median startup) |")
 if [[ -n $baseline ]]; then
   b_ms=${med[startup_baseline]}
-  startup_rows+=("| the same, baseline build | $b_ms | ${cpu[startup_baseline]} | $(ratio "$b_ms" "$c_ms") | $(peak_kib_median startup_baseline) |")
+  startup_rows+=("| the same, baseline build | $b_ms | ${cpu[startup_baseline]} | $(ratio "$b_ms" "$c_ms") | $(ratio "$b_ms" "$m_ms") | $(peak_kib_median startup_baseline) |")
 fi
-startup_rows+=("| cat data/KALVO.OWN | $c_ms | ${cpu[cat_small]} | 1.00 | $(peak_kib_median cat_small) |")
+startup_rows+=("| cat data/KALVO.OWN | $c_ms | ${cpu[cat_small]} | 1.00 | $(ratio "$c_ms" "$m_ms") | $(peak_kib_median cat_small) |")
+startup_rows+=("| cat ${month_file#$root/} | $m_ms | ${cpu[cat_month]} | $(ratio "$m_ms" "$c_ms") | 1.00 | $(peak_kib_median cat_month) |")
 
 # Instructions per input line, which a busy machine does not move.
 cg_rows=()
@@ -251,7 +300,9 @@ if ((callgrind)) && have valgrind && [[ -d $work/n100000 ]]; then
     [[ -n $bin ]] || continue
     total=$(KALVO=$work/n100000/kalvo ir "$bin" 1216 NOPAUSE NOCOLOR)
     start=$(KALVO=$root/data ir "$bin" NOPAUSE NOCOLOR)
-    cg_rows+=("| $which | $total | $(awk -v t="$total" -v l="$lines" 'BEGIN {printf "%.1f", t / l}') | $start |")
+    per_line=$(awk -v t="$total" -v l="$lines" 'BEGIN {printf "%.1f", t / l}')
+    [[ $which == program ]] && program_per_line=$per_line
+    cg_rows+=("| $which | $total | $per_line | $start |")
   done
 fi
 
@@ -282,6 +333,11 @@ if [[ -n ${listing_cat[$largest]:-} ]]; then
   fi
 fi
 verdicts+=("$(verdict "start-up / cat of a small file" "$(ratio "$s_ms" "$c_ms")" "<=" 1.5)")
+verdicts+=("$(verdict "start-up / cat of its month file" "$(ratio "$s_ms" "$m_ms")" "<=" 1.1)")
+for n in 100000 1000000; do
+  [[ -n ${floor_ratio[$n]:-} ]] && verdicts+=("$(verdict "N=$n: listing / dd bs=16k, both to /dev/null" "${floor_ratio[$n]}" "<=" 1.5)")
+done
+[[ -n ${program_per_line:-} ]] && verdicts+=("$(verdict "instructions per input line at N=100000" "$program_per_line" "<=" 40)")
 
 machine="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo), $(uname -sr)"
 report() {
@@ -298,10 +354,20 @@ report() {
   echo "|---|---|---|---|---|---|---|---|---|"
   printf '%s\n' "${table[@]}"
   echo
+  if ((${#floor_rows[@]})); then
+    echo "## The read floor: listing 16 December against \`dd bs=16k\` of the month file, both to /dev/null"
+    echo
+    echo "$floor_runs pairs of runs each, in turn; the ratio is the median of the pairs' ratios."
+    echo
+    echo "| N | build | listing median ms | dd median ms | listing / dd | load (1 min) |"
+    echo "|---|---|---|---|---|---|"
+    printf '%s\n' "${floor_rows[@]}"
+    echo
+  fi
   echo "## Start-up"
   echo
-  echo "| command | median ms | cpu ms | / cat | peak KiB |"
-  echo "|---|---|---|---|---|"
+  echo "| command | median ms | cpu ms | / cat KALVO.OWN | / cat month file | peak KiB |"
+  echo "|---|---|---|---|---|---|"
   printf '%s\n' "${startup_rows[@]}"
   if ((${#cg_rows[@]})); then
     echo

@@ -135,7 +135,7 @@ MaybeUserError OpenEventFiles(EventsState& events, const calendar::SelectedDate&
   if (OpenEventFile(events.MonthFile, month_name, sharing_available) != 0) {
     return UserError{ExitCode::MissingMonthFile, " **ERROR** Missing \"" + std::string(month_name) + "\" file"};
   }
-  InstallBuffer(events.MonthFile, events.MonthBuffer.data(), kEventBufferSize);
+  InstallBuffer(events.MonthFile, events.Scan.Buffer.data(), kEventBufferSize);
   AdvanceMonthFile(events);  // OwnPresent is still false here: the personal file counts as absent
   if (OpenEventFile(events.OwnFile, kOwnFileName, sharing_available) == 0) {
     events.OwnPresent = true;
@@ -165,11 +165,6 @@ std::size_t ShowFileHeaders(EventsState& events, const calendar::SelectedDate& s
 }
 
 void NextRecord(EventsState& events) {
-  if (DeliverMonthLine(events.Scan, events.MonthFile, events.MonthLine, events.MonthKey, events.OwnKey,
-                       events.CurrentLine)) {
-    return;
-  }
-  Forget(events.Scan);  // the general step may refill the month buffer
   if (AtEnd(events.MonthFile)) {
     CopyLine(events.OwnLine, events.CurrentLine);
     AdvanceOwnFile(events);

@@ -12,13 +12,13 @@ namespace kalvo::events {
 struct EventsState {
   std::array<char, 9> MonthFileName = {'K', 'A', 'L', 'V', 'O', '.', 'X', 'X', 'X'};
   TextStream MonthFile, OwnFile;
-  std::array<char, kEventBufferSize> MonthBuffer{}, OwnBuffer{};
+  std::array<char, kEventBufferSize> OwnBuffer{};  // the month file's is Scan.Buffer
   LineBuffer MonthLine, OwnLine, CurrentLine;
   MergeKey MonthKey = kBlankKey, OwnKey = kBlankKey;
   bool OwnPresent = false;
   bool EndOfData = false;
   bool MonthHeaderShown = false, OwnHeaderShown = false;
-  MonthScan Scan;  // what the fast month scan has found in the month buffer
+  MonthScan Scan;  // the month file's buffer, and what the fast month scan has found in it
 };
 
 }  // namespace kalvo::events

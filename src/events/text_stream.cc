@@ -49,6 +49,7 @@ bool Refill(TextStream& stream) {
     stream.IoError = error;
     return false;
   }
+  ++stream.Fills;
   return stream.Fill != 0;
 }
 
@@ -98,6 +99,7 @@ std::uint16_t OpenStream(TextStream& stream, StreamMode mode) {
   stream.Position = 0;
   stream.Fill = 0;
   stream.IoError = 0;
+  ++stream.Fills;
   std::uint16_t status = stream.OpenSlot(stream);
   if (status != 0) stream.Mode = StreamMode::ModeClosed;
   return status;
@@ -108,6 +110,7 @@ void InstallBuffer(TextStream& stream, char* buffer, std::uint16_t size) {
   stream.BufferSize = size;
   stream.Position = 0;
   stream.Fill = 0;
+  ++stream.Fills;
 }
 
 bool AtEndOfFile(TextStream& stream) {

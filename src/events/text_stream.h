@@ -56,6 +56,9 @@ struct TextStream {
   std::array<char, 80> Name{};  // NUL-terminated, at most 79 characters
   std::array<char, 128> InlineBuffer{};
   std::uint16_t IoError = 0;  // the pending error of the last read, write or end-of-file test
+  // Counts the refills, openings and buffers put in place: whoever keeps what it found in the
+  // buffer tells by an unchanged count that the bytes are still the ones it looked at.
+  std::uint32_t Fills = 0;
 };
 
 // Binds a closed stream, with its inline buffer, to the driver whose open is in open_slot.

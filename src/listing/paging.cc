@@ -40,9 +40,8 @@ void PrintKeyNotice(const RunOptions& options, PageState& page, system::ConsoleO
   system::EndLine(out);
 }
 
-void CheckPage(ListingContext& context) {
+void PausePage(ListingContext& context) {
   PageState& page = context.Listing.Page;
-  if (page.LineCount <= page.PageLength) return;
   system::EndLine(context.Out);
   system::WriteStyle(context.Out, context.Options.NoColor, system::kYellowOnRed);
   BreakTheJoin(context.Listing);

@@ -16,7 +16,11 @@ inline constexpr std::string_view kEnterPrompt = "   >>> Hit \"Enter\" to Contin
 void CountOpeningLines(PageState& page, std::size_t header_lines);
 // The notice of the page size and the console's keys; nothing with NOWARN or NOPAUSE.
 void PrintKeyNotice(const RunOptions& options, PageState& page, system::ConsoleOut& out);
-// Once the count has passed the page length: the prompt, one line of input, a fresh page.
-void CheckPage(ListingContext& context);
+// The prompt, one line of input and a fresh page: what CheckPage does on a full page.
+void PausePage(ListingContext& context);
+// Once the count has passed the page length: the pause. Inline: every printed record asks.
+inline void CheckPage(ListingContext& context) {
+  if (context.Listing.Page.LineCount > context.Listing.Page.PageLength) PausePage(context);
+}
 
 }  // namespace kalvo::listing

@@ -1,5 +1,8 @@
 #include "listing/record_match.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -76,14 +79,35 @@ bool MatchesDay(const calendar::SelectedDate& selected, unsigned month, unsigned
   return same_day | (this_day & (month == kZeros)) | (this_month & (day == kZeros));
 }
 
-// Whether the record with columns 1-10 at columns is turned away by the fold and the date tests,
-// without applying the fold: the merge asks this of lines still in its buffer.
-bool TurnedAway(const calendar::SelectedDate& selected, const char* columns) {
-  unsigned day = FoldedPair(columns, 4);
-  // Nearly every line of a large file has another day, and that alone turns it away.
-  if (day != Pair(selected.Key[2], selected.Key[3]) && day != kZeros) return true;
-  bool same_day = false;
-  return !MatchesDay(selected, FoldedPair(columns, 2), day, same_day);
+// The pairs of columns 4-5 that the day test lets through, as numbers in their order: the
+// folded wildcards, "00" and the day's own.
+std::array<unsigned, 6> PairsLetThrough(const calendar::SelectedDate& selected) {
+  std::array<unsigned, 6> pairs = {Pair(' ', ' '), Pair(' ', '?'), Pair('?', ' '), Pair('?', '?'), kZeros,
+                                   Pair(selected.Key[2], selected.Key[3])};
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+// The day test as the month scan runs it on lines still in its buffer, for the record with
+// columns 1-10 at columns: the heads with its type and month whose columns 4-5 lie between the
+// same two pairs let through as its own, which the test turns away as it turns away this record;
+// nearly every line of a large file has another day, and the lines of one span follow each other
+// in a sorted file. Empty when the day test lets the record through, for the examination to decide.
+events::KeySpan TurnedAwaySpan(const std::array<unsigned, 6>& through, const char* columns) {
+  unsigned pair = Pair(columns[3], columns[4]);
+  const unsigned* above = through.begin();
+  while (above != through.end() && *above <= pair) ++above;
+  if (above != through.begin() && above[-1] == pair) return {};
+  constexpr unsigned kPairShift = 24;  // columns 4-5 in a head
+  constexpr std::uint64_t kPrefix = ~((std::uint64_t{1} << 40) - 1);  // columns 1-3
+  std::uint64_t prefix = events::HeadOf(columns) & kPrefix;
+  events::KeySpan span;
+  span.Low = prefix | (above == through.begin() ? 0 : std::uint64_t{above[-1] + 1} << kPairShift);
+  // Past the last pair the span reaches the next type and month, or the largest head.
+  span.High = above != through.end()  ? prefix | std::uint64_t{*above} << kPairShift
+              : prefix != kPrefix     ? prefix + (std::uint64_t{1} << 40)
+                                      : ~std::uint64_t{0};
+  return span;
 }
 
 // The start of the examination: folds the wildcards of columns 2-5 in place, sets ExactMatch and
@@ -165,18 +189,17 @@ void ListDay(ListingContext& context, events::EventsState& events) {
   WriteSectionHeader(context, " Important Birthdays on ", system::kYellowOnBlack);
   if (selected.Month == 12 && selected.Day == 15) system::WriteLine(context.Out, kDecember15Line);
 
-  auto turned_away = [&selected](const char* columns) { return TurnedAway(selected, columns); };
+  const std::array<unsigned, 6> through = PairsLetThrough(selected);
+  auto refusal = [&through](const char* columns) { return TurnedAwaySpan(through, columns); };
   // The first record is examined even when the stream is already at its end; the one delivered
   // by the call that ends it never is.
   events::NextRecord(events);
   do {
     ExamineRecord(context, events.CurrentLine);
-    // A record turned away on its date columns changes nothing but its line buffers and
-    // ExactMatch, so a run of them in the month buffer is passed over at once, and only the last
-    // one is examined.
-    events::PassOverMonthLines(events.Scan, events.MonthFile, events.MonthLine, events.MonthKey, events.OwnKey,
-                               events.CurrentLine, turned_away,
-                               [&context](LineBuffer& line) { ExamineRecord(context, line); });
+    // The month lines that follow in the month buffer, at once: only those that may belong to the
+    // day, and the last, are examined.
+    events::ListMonthLines(events.Scan, events.MonthFile, events.MonthLine, events.MonthKey, events.OwnKey,
+                           events.CurrentLine, refusal, [&context](LineBuffer& line) { ExamineRecord(context, line); });
     events::NextRecord(events);
   } while (!events.EndOfData);
 }

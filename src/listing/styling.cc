@@ -23,12 +23,15 @@ void PrintRecord(ListingContext& context, LineBuffer& line) {
     system::WriteChar(context.Out, '\a');
     system::WriteStyle(context.Out, context.Options.NoColor, system::kHighlight);
   }
-  system::Write(context.Out, std::string_view(line.Chars.data(), line.Length));
+  std::string_view text(line.Chars.data(), line.Length);
   if (highlight && !context.Options.NoColor) {
+    system::Write(context.Out, text);
     system::Write(context.Out, system::kBoldWhiteOnBlack);
     RestoreSectionColour(context.Listing, context.Options, context.Out);
+    system::EndLine(context.Out);
+  } else {
+    system::WriteLine(context.Out, text);  // one call for the many lines of a long listing
   }
-  system::EndLine(context.Out);
 }
 
 }  // namespace kalvo::listing

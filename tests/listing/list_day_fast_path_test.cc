@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "events/event_files.h"
+#include "events/month_scan.h"
 #include "listing/paging.h"
 #include "listing/record_match.h"
 #include "support/captured_output.h"
@@ -148,7 +149,10 @@ std::string Visible(const events::LineBuffer& line) {
 
 class FastPathTest : public ::testing::Test {
  protected:
-  Outcome Run(const Inputs& in, bool fast) {
+  // The listing of `in`: as it runs, with the month scan's method `method`, or (without one) by
+  // the plain model.
+  Outcome Run(const Inputs& in, std::optional<events::ScanMethod> method) {
+    bool fast = method.has_value();
     std::remove((dir_ / "KALVO.OWN").c_str());
     WriteFileBytes(dir_ / "KALVO.DEC", in.Month);
     if (in.Own) WriteFileBytes(dir_ / "KALVO.OWN", *in.Own);
@@ -167,6 +171,7 @@ class FastPathTest : public ::testing::Test {
     console_in.AtEnd = true;  // every pause goes on at once
     ListingContext context{calendar, options, listing, out, console_in};
     auto events = std::make_unique<events::EventsState>();
+    if (method) events->Scan.Method = *method;
     EXPECT_EQ(std::nullopt, events::OpenEventFiles(*events, calendar.Selected, false));
     listing::CountOpeningLines(listing.Page, events::ShowFileHeaders(*events, calendar.Selected, out));
     Outcome outcome;
@@ -212,12 +217,17 @@ class FastPathTest : public ::testing::Test {
     return plain;
   }
 
+  // The listing as it runs equals the plain model's, with each way of scanning this machine has.
   void ExpectSame(const Inputs& in) {
-    Outcome fast = Run(in, true);
-    Outcome plain = Run(in, false);
-    EXPECT_EQ(plain.Output, fast.Output);
-    EXPECT_EQ(plain.LineCount, fast.LineCount);
-    EXPECT_EQ(plain.Buffers, fast.Buffers);
+    Outcome plain = Run(in, std::nullopt);
+    for (events::ScanMethod method : {events::ScanMethod::Portable, events::ScanMethod::Sse2, events::ScanMethod::Avx2}) {
+      if (!events::HasScanMethod(method)) continue;
+      SCOPED_TRACE("scan method " + std::to_string(static_cast<int>(method)));
+      Outcome fast = Run(in, method);
+      EXPECT_EQ(plain.Output, fast.Output);
+      EXPECT_EQ(plain.LineCount, fast.LineCount);
+      EXPECT_EQ(plain.Buffers, fast.Buffers);
+    }
   }
 
   TempDir dir_;
@@ -251,6 +261,11 @@ Inputs Files(std::string month, std::optional<std::string> own = std::nullopt) {
   Inputs in;
   in.Month = std::move(month);
   in.Own = std::move(own);
+  return in;
+}
+
+Inputs OnDay(Inputs in, int day) {
+  in.Day = day;
   return in;
 }
 
@@ -305,6 +320,39 @@ const TrickyCase kTricky[] = {
      Files(Repeat({"S12161991 exact", "R12      2monday", "R12      3tuesday", "S12161991Ccontinued", "S12171991 x"}, 30) +
       kClosing)},
     {"PagedListing", Paged(Repeat({"B12161901 a", "S12171901 b", "R12161901 c", "S12161902 d"}, 30) + kClosing)},
+    // A line of four characters takes column 5 from the record before it (here one of another
+    // month, examined and turned away), which makes it one of the day.
+    {"FourCharacterLineOnTheDayOfTheRecordBefore",
+     Files(Repeat({"S12141901 a", "S11161901 b", "S121", "S12171901 c"}, 30) + kClosing)},
+    // ... and one of two characters, columns 3-10.
+    {"TwoCharacterLineOnTheDayOfTheRecordBefore",
+     Files(Repeat({"S12151901 a", "S?2161901 b", "S1", "S12171901 c"}, 30) + kClosing)},
+    // The last month line before the personal file's is short: the own line of nine characters
+    // that follows takes its flag column from the month line before that one.
+    {"ShortMonthLineBeforeAShortOwnLine",
+     Files(Lines({"S12131901X a"}) + Repeat({"S12141901C a"}, 20) + Lines({"S1214"}) + Repeat({"S12181901 c"}, 5) +
+               kClosing,
+           Lines({"S1216 own"}) + kClosing)},
+    // A short own line between month lines of one span takes its year from the month line
+    // delivered before it: the lines after the own line's key must wait.
+    {"ShortOwnLineInsideASpan",
+     OnDay(Files(Repeat({"R12111901 a"}, 5) + Repeat({"R12121950 b"}, 5) + Repeat({"R12141990 c"}, 5) + kClosing,
+                 Lines({"R1213"}) + kClosing),
+           13)},
+    // A line of the day of five characters after lines passed over takes its year from the
+    // last of them, on which the next line of that year joins.
+    {"ShortLineOfTheDayAfterLinesPassedOver",
+     Files(Lines({"S12141999X z"}) + Repeat({"S12151901 a"}, 10) + Lines({"S1216", "S12161901 joins"}) + kClosing)},
+    // A short line of the day takes columns 8-10 from the line before it, which puts its key
+    // after the personal file's key of the same first five columns: the own line comes first.
+    {"ShortLineOfTheDayAfterTheOwnKey",
+     OnDay(Files(Repeat({"S12311480  16 died"}, 3) + Lines({"S123115", "S12311520  16 16 first"}) + kClosing,
+                 Lines({"S12311520  own"}) + kClosing),
+           31)},
+    // Month lines whose key equals the personal file's come first, as a tie goes to the month.
+    {"MonthKeysEqualToTheOwnKey",
+     Files(Repeat({"S12141901 a"}, 10) + Repeat({"S1215     b"}, 40) + Repeat({"S12161901 c"}, 5) + kClosing,
+           Lines({"S1215      own", "S1216"}) + kClosing)},
 };
 
 class TrickyInputs : public FastPathTest, public ::testing::WithParamInterface<TrickyCase> {};
@@ -387,6 +435,113 @@ TEST_F(FastPathTest, RandomFiles) {
     ExpectSame(in);
   }
 }
+
+// Month files as a large database holds them, sorted by key, with a personal file whose keys
+// fall among theirs (some equal to them), at several sizes, each with one of the things at a
+// buffer's edge that the scan must leave to the single steps.
+enum class Edge { None, ShortLines, NoLineEnd, CtrlZInLastBuffer, Wildcards };
+
+struct GeneratedCase {
+  const char* Name;
+  std::size_t Entries;
+  Edge At;
+  friend void PrintTo(const GeneratedCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class GeneratedFiles : public FastPathTest, public ::testing::WithParamInterface<GeneratedCase> {
+ protected:
+  // Type, month, day, year and flag, mostly of December; `wild` in a thousand have wildcards.
+  static std::string Key(std::mt19937& random, bool december, int wild) {
+    static const char* const kWild[] = {"  ", "??", " ?", "? ", "00", "1 ", "1?"};
+    std::string key(1, "*BBRRSSSS"[random() % 9]);
+    char month[3], day[3];
+    std::snprintf(month, sizeof month, "%02d", december ? 12 : static_cast<int>(1 + random() % 12));
+    std::snprintf(day, sizeof day, "%02d", static_cast<int>(1 + random() % 31));
+    key += static_cast<int>(random() % 1000) < wild ? kWild[random() % 7] : month;
+    key += static_cast<int>(random() % 1000) < wild ? kWild[random() % 7] : day;
+    int year = static_cast<int>(random() % 10);
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04d", static_cast<int>(1000 + random() % 1026));
+    key += year == 0 ? std::string("    ") : year == 1 ? std::string(digits, 2) + "  " : std::string(digits);
+    key += key[0] == 'R' && random() % 8 == 0 ? static_cast<char>('1' + random() % 7) : random() % 25 == 0 ? 'C' : ' ';
+    return key;
+  }
+
+  static std::string Text(std::mt19937& random) {
+    static const char* const kWords[] = {"town", "river", "bridge", "mayor", "first", "fire", "market", "born",
+                                         "died", "poet", "ship", "tram", "canal", "strike", "printed", "16"};
+    std::string text;
+    for (int words = 1 + static_cast<int>(random() % 9); words > 0; --words) {
+      text += ' ';
+      text += kWords[random() % 16];
+    }
+    return text;
+  }
+
+  // The month file's and the personal file's bytes.
+  static std::pair<std::string, std::string> Generate(const GeneratedCase& c) {
+    std::mt19937 random(static_cast<unsigned>(c.Entries) * 31 + static_cast<unsigned>(c.At));
+    int wild = c.At == Edge::Wildcards ? 150 : 5;
+    std::vector<std::string> month, own;
+    for (std::size_t i = 0; i < c.Entries; ++i) month.push_back(Key(random, true, wild) + Text(random));
+    for (std::size_t i = 0; i < c.Entries / 20 + 5; ++i) {
+      bool copy = random() % 3 == 0 && !month.empty();  // the key of a month line, or one near it
+      std::string key = copy ? month[random() % month.size()].substr(0, 10) : Key(random, random() % 2 == 0, wild);
+      own.push_back(key + " own" + Text(random));
+    }
+    std::sort(month.begin(), month.end());
+    std::sort(own.begin(), own.end());
+    if (c.At == Edge::ShortLines) {
+      for (std::size_t i = 0; i < month.size(); i += 1 + random() % 40) {
+        month[i].resize(random() % 10);
+      }
+    }
+    std::string month_bytes = Lines({"!Generated month"});
+    for (const std::string& line : month) month_bytes += line + "\r\n";
+    if (c.At == Edge::NoLineEnd) {
+      month_bytes += "S12161999 the last line, and no line end";
+    } else {
+      month_bytes += kClosing;
+    }
+    if (c.At == Edge::CtrlZInLastBuffer) {
+      std::size_t last_buffer = month_bytes.size() / events::kEventBufferSize * events::kEventBufferSize;
+      std::size_t at = last_buffer + (month_bytes.size() - last_buffer) / 2;
+      month_bytes.insert(at, 1, kCtrlZ);
+    }
+    std::string own_bytes = Lines({"!Generated own"});
+    for (const std::string& line : own) own_bytes += line + "\r\n";
+    return {month_bytes, own_bytes + kClosing};
+  }
+};
+
+TEST_P(GeneratedFiles, FastListingIsThePlainListing) {
+  auto [month, own] = Generate(GetParam());
+  for (int day : {16, 1, 31}) {
+    SCOPED_TRACE("day " + std::to_string(day));
+    Inputs in = kalvo::listing::Files(month, own);
+    in.Day = day;
+    in.NoColor = day != 1;
+    ExpectSame(in);
+  }
+}
+
+const GeneratedCase kGenerated[] = {
+    {"Small", 60, Edge::None},
+    {"OneBuffer", 250, Edge::None},
+    {"SeveralBuffers", 3000, Edge::None},
+    {"ManyBuffers", 30000, Edge::None},
+    {"ShortLinesSmall", 300, Edge::ShortLines},
+    {"ShortLinesSeveralBuffers", 5000, Edge::ShortLines},
+    {"NoLineEndOneBuffer", 250, Edge::NoLineEnd},
+    {"NoLineEndSeveralBuffers", 3000, Edge::NoLineEnd},
+    {"CtrlZInTheOnlyBuffer", 200, Edge::CtrlZInLastBuffer},
+    {"CtrlZInTheLastBuffer", 4000, Edge::CtrlZInLastBuffer},
+    {"WildcardsOneBuffer", 300, Edge::Wildcards},
+    {"WildcardsSeveralBuffers", 4000, Edge::Wildcards},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GeneratedFiles, ::testing::ValuesIn(kGenerated),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace kalvo::listing
