@@ -144,6 +144,10 @@ ProgramResult RunWhole(const ProgramRun& run) {
     ::signal(SIGPIPE, SIG_DFL);
     rlimit no_core = {0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
+    if (run.AddressSpaceLimit > 0) {
+      rlimit space = {static_cast<rlim_t>(run.AddressSpaceLimit), static_cast<rlim_t>(run.AddressSpaceLimit)};
+      if (::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(124);
+    }
     if (run.RunAsUid) {
       // Root's supplementary groups would stay with the child and open files of group root.
       if (::setgroups(0, nullptr) != 0 || ::setgid(*run.RunAsUid) != 0 || ::setuid(*run.RunAsUid) != 0) ::_exit(125);
@@ -166,8 +170,9 @@ ProgramResult RunWhole(const ProgramRun& run) {
   bool signalled = run.SignalWhenOutputHas.empty() ||
                    (run.Signal == 0 && !run.ActWhenOutputHas && !run.CloseStdinWhenOutputHas);
   int status = 0;
+  rusage usage = {};
   for (;;) {
-    pid_t done = ::waitpid(pid, &status, WNOHANG | (run.ContinueWhenStopped ? WUNTRACED : 0));
+    pid_t done = ::wait4(pid, &status, WNOHANG | (run.ContinueWhenStopped ? WUNTRACED : 0), &usage);
     if (done == pid && WIFSTOPPED(status)) {
       result.StopSignals.push_back(WSTOPSIG(status));
       ::kill(pid, SIGCONT);
@@ -192,7 +197,7 @@ ProgramResult RunWhole(const ProgramRun& run) {
     if (std::chrono::steady_clock::now() > deadline) {
       result.TimedOut = true;
       ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
+      ::wait4(pid, &status, 0, &usage);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -204,6 +209,7 @@ ProgramResult RunWhole(const ProgramRun& run) {
   }
   if (WIFEXITED(status)) result.Status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.TermSignal = WTERMSIG(status);
+  result.MaxResidentKb = usage.ru_maxrss;
   if (run.StdoutPath.empty() && !run.StdoutClosed && !run.StdoutPipeClosedEarly && !run.StdoutNonBlocking) {
     result.Stdout = ReadFileBytes(out_path);
   }

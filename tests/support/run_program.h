@@ -30,6 +30,7 @@ struct ProgramRun {
   bool CloseStdinWhenOutputHas = false;    // at that moment, after any Signal, close stdin's writing end (StdinHeldOpen)
   bool ContinueWhenStopped = false;  // each stop is answered with SIGCONT (the run in a process group of its own)
   int TimeoutSeconds = 20;
+  long AddressSpaceLimit = 0;  // bytes of address space the run may take (RLIMIT_AS); 0: no limit
   std::optional<unsigned> RunAsUid;  // run as this user, its group and no other group (as root only);
                                      // Program must be within its reach: a ProgramCopy
 };
@@ -41,6 +42,7 @@ struct ProgramResult {
   bool TimedOut = false;
   std::string Stdout;
   std::vector<int> StopSignals;  // every signal that stopped it, in order
+  long MaxResidentKb = 0;         // the most memory it held at once
 };
 
 // Runs it to its end. A SIGQUIT leaves no core file.

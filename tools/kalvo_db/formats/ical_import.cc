@@ -196,6 +196,36 @@ std::string DaysOfRule(const icalrecurrencetype& rule, const icaltimetype& start
   return "";
 }
 
+// Whether a TZID is a plain zone name: letters, digits and "_+-/", no "..", no leading '/'. libical
+// opens the system's zone file of a name that no VTIMEZONE of the file defines, so any other name
+// could open a file anywhere, or wait for good on a FIFO or a terminal.
+bool IsPlainZoneName(std::string_view tzid) {
+  if (tzid.empty() || tzid.front() == '/' || tzid.find("..") != std::string_view::npos) return false;
+  return std::all_of(tzid.begin(), tzid.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '_' || c == '+' || c == '-' ||
+           c == '/';
+  });
+}
+
+// Why a time zone that a property of the event names may not be looked up, or "": it must be a
+// VTIMEZONE that libical finds where it looks first (the event's calendar), or a plain zone name.
+std::string ZoneNameProblem(icalcomponent* event) {
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_ANY_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(event, ICAL_ANY_PROPERTY)) {
+    icalparameter* parameter = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+    const char* tzid = parameter != nullptr ? icalparameter_get_tzid(parameter) : nullptr;
+    if (tzid == nullptr) continue;
+    bool defined = false;
+    for (icalcomponent* c = event; c != nullptr && !defined; c = icalcomponent_get_parent(c)) {
+      defined = icalcomponent_get_timezone(c, tzid) != nullptr;
+    }
+    if (!defined && !IsPlainZoneName(tzid)) {
+      return "its time zone \"" + Printable(tzid) + "\" is neither defined in the file (VTIMEZONE) nor a zone name";
+    }
+  }
+  return "";
+}
+
 // The reason a start time falls on another day here than where the event is, or "".
 std::string MovedDay(const icaltimetype& start, bool zone_named) {
   if (icaltime_is_date(start)) return "";
@@ -253,10 +283,15 @@ void ReadEvent(icalcomponent* event, int line, bool birthday_calendar, ForeignRe
   auto leave_out = [&](const std::string& why) { read.Left.push_back({line, what + ": " + why}); };
   if (std::string why = Unholdable(event); !why.empty()) return leave_out(why);
   if (text.Texts.front().empty()) return leave_out("it has no text (SUMMARY)");
+  if (std::string why = ZoneNameProblem(event); !why.empty()) return leave_out(why);
   icalproperty* start_property = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
   bool zone_named = icalproperty_get_first_parameter(start_property, ICAL_TZID_PARAMETER) != nullptr;
   icaltimetype start = icalcomponent_get_dtstart(event);
   if (icaltime_is_null_time(start)) return leave_out("its start (DTSTART) is no date");
+  // libical takes any two digits for a month or a day: 13 or 00 would be read as another column.
+  if (std::string why = NoSuchDate(start.month, start.day, start.year); !why.empty()) {
+    return leave_out("its start (DTSTART) is no date: " + why);
+  }
   if (std::string why = MovedDay(start, zone_named); !why.empty()) return leave_out(why);
   if (std::string why = LongerThanADay(event, start); !why.empty()) return leave_out(why);
   std::vector<EntryDay> days;

@@ -99,6 +99,26 @@ const RuleCase kRules[] = {
      {"4 the event \"x\": it changes one day of another event (RECURRENCE-ID)"}},
     {"Hourly", "DTSTART:20250101T100000\r\nRRULE:FREQ=HOURLY\r\n", {"4 the event \"x\": it repeats within a day"}},
     {"NoStart", "", {"4 the event \"x\": it has no start (DTSTART)"}},
+    {"Month13", "DTSTART;VALUE=DATE:20251301\r\n", {"4 the event \"x\": its start (DTSTART) is no date: there is no month 13"}},
+    {"Month99Timed", "DTSTART:20259901T100000Z\r\n",
+     {"4 the event \"x\": its start (DTSTART) is no date: there is no month 99"}},
+    {"Month00", "DTSTART;VALUE=DATE:20250001\r\n", {"4 the event \"x\": its start (DTSTART) is no date: there is no month 00"}},
+    {"Day00", "DTSTART;VALUE=DATE:20250100\r\n",
+     {"4 the event \"x\": its start (DTSTART) is no date: there is no day 00 in January"}},
+    {"February30", "DTSTART;VALUE=DATE:20250230\r\nRRULE:FREQ=YEARLY\r\n",
+     {"4 the event \"x\": its start (DTSTART) is no date: there is no day 30 in February"}},
+    {"LeapDayOfACommonYear", "DTSTART;VALUE=DATE:20250229\r\n",
+     {"4 the event \"x\": its start (DTSTART) is no date: there is no 29 February in 2025"}},
+    {"ZoneThatIsAPath", "DTSTART;TZID=../../../../etc/passwd:20250101T100000\r\n",
+     {"4 the event \"x\": its time zone \"../../../../etc/passwd\" is neither defined in the file (VTIMEZONE) nor a "
+      "zone name"}},
+    {"ZoneFromTheRoot", "DTSTART;TZID=/dev/stdin:20250101T100000\r\n",
+     {"4 the event \"x\": its time zone \"/dev/stdin\" is neither defined in the file (VTIMEZONE) nor a zone name"}},
+    {"ZoneOnTheEnd", "DTSTART:20250101T100000Z\r\nDTEND;TZID=a b:20250101T110000\r\n",
+     {"4 the event \"x\": its time zone \"a b\" is neither defined in the file (VTIMEZONE) nor a zone name"}},
+    {"SystemZone", "DTSTART;TZID=Europe/Berlin:20250312T230000\r\n", {"R03122025 |x"}},
+    {"UnknownZoneName", "DTSTART;TZID=Mars/Olympus_Mons:20250312T100000\r\n",
+     {"4 the event \"x\": its time zone is not known"}},
 };
 
 class Rules : public ::testing::TestWithParam<RuleCase> {};
@@ -114,6 +134,19 @@ TEST_P(Rules, BecomeTheEntriesThatListTheSameDays) {
 
 INSTANTIATE_TEST_SUITE_P(Events, Rules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A zone the file defines may have any name: libical takes it from the file and opens nothing.
+TEST(Zones, ADefinedZoneOfAnyNameIsTheFilesOwn) {
+  kalvo::testing::ScopedTimeZone utc("UTC");
+  ForeignRead read = ReadICalendar(
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VTIMEZONE\r\nTZID:../../../../etc/passwd\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+      "END:VTIMEZONE\r\n" +
+      Event("DTSTART;TZID=../../../../etc/passwd:20250312T003000\r\nSUMMARY:x\r\n") + "END:VCALENDAR\r\n");
+  EXPECT_EQ(std::vector<std::string>{"12 the event \"x\": its time zone moves it to another day here (2025-03-12 00:30 "
+                                     "there is 2025-03-11 here)"},
+            Lines(read));
+}
 
 const std::string kEvent = Event("DTSTART;VALUE=DATE:20250101\r\nSUMMARY:x\r\n");
 
