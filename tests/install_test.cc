@@ -211,7 +211,7 @@ TEST_P(PersonalInstall, KeepsItsEntryAndMarkerOverAReinstallAndFollowsTheNewData
 
   ProgramResult init = RunAsUser(prefix + "/bin/kalvo-db", home, {"init"});
   ASSERT_EQ(0, init.Status) << init.Stdout;
-  EXPECT_NE(std::string::npos, init.Stdout.find("[ -t 1 ] && kalvo ONCE NOPAUSE")) << init.Stdout;
+  EXPECT_NE(std::string::npos, init.Stdout.find("[ -t 1 ] && KALVO=" + own + " kalvo ONCE NOPAUSE")) << init.Stdout;
   EXPECT_EQ(!GetParam().PrefixIsHomeLocal, fs::is_symlink(own + "/KALVO.JAN"));
   ProgramResult add = RunAsUser(prefix + "/bin/kalvo-db", home,
                                 {"add", own + "/KALVO.OWN", "B", "1216", "1990", "Someone of my own born"});

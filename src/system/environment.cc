@@ -1,5 +1,6 @@
 #include "system/environment.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +12,14 @@ std::optional<std::string> GetEnvironment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+std::string UserName(unsigned uid) {
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) return {};
+  return found->pw_name;
 }
 
 std::string RunningProgramDirectory() {

@@ -7,6 +7,8 @@ namespace kalvo::system {
 
 // The value of an environment variable; nothing when it is not set.
 std::optional<std::string> GetEnvironment(const char* name);
+// The name of a user by the user database; empty when it has none.
+std::string UserName(unsigned uid);
 // The directory the running program was loaded from, from /proc/self/exe; empty when unknown.
 std::string RunningProgramDirectory();
 

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -160,11 +162,15 @@ int OpenRegular(const std::string& path, int extra_flags, int& fd, struct stat& 
 }
 
 // Puts the old bytes of a held file in place of path + ".bak" the same way as the new ones, and on
-// the disk before the file they keep is replaced; 0 or the errno.
-int WriteBackup(const HeldFile& file) {
+// the disk before the file they keep is replaced: with the file's owner, group, mode and extended
+// attributes (its ACL among them: without it, the mode's group bits, which then stand for the ACL's
+// mask, would give the group what only the ACL's named users had). 0 or the errno, and the
+// attribute that could not be copied.
+int WriteBackup(const HeldFile& file, int source, std::string& attribute) {
   ScratchFile backup;
   std::string backup_path = file.Path + ".bak";
   int error = OpenScratch(backup_path, backup);
+  if (error == 0) error = CopyAttributes(source, backup.Fd, attribute);
   if (error == 0) error = GiveOwner(backup, file.Facts);
   if (error == 0) error = Fill(backup, file.Bytes, file.Facts.Mode & 0777);
   if (error == 0 && ::rename(backup.Path.c_str(), backup_path.c_str()) != 0) error = errno;
@@ -173,11 +179,28 @@ int WriteBackup(const HeldFile& file) {
   return SyncDirectory(file.Path);
 }
 
+// A descriptor closed when it goes.
+struct OpenFd {
+  int Fd = -1;
+  ~OpenFd() {
+    if (Fd >= 0) ::close(Fd);
+  }
+};
+
 ReplaceFailure FailedAt(ReplaceStep step, int error) {
   ReplaceFailure failure;
   failure.Error = error;
   failure.Step = step;
   return failure;
+}
+
+// A file of /proc, whose size stat does not tell; 0 or the errno.
+int ReadWholeProcFile(const std::string& path, std::string& bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = ReadOpen(fd, bytes, 0);
+  ::close(fd);
+  return error;
 }
 
 }  // namespace
@@ -202,45 +225,204 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-DirectoryLock::~DirectoryLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
+DirectoryLock::~DirectoryLock() { Release(); }
 
-DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept
+    : dir_(std::exchange(other.dir_, -1)),
+      fd_(std::exchange(other.fd_, -1)),
+      locked_(std::exchange(other.locked_, false)),
+      facts_(std::move(other.facts_)) {}
 
 DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    Release();
+    dir_ = std::exchange(other.dir_, -1);
     fd_ = std::exchange(other.fd_, -1);
+    locked_ = std::exchange(other.locked_, false);
+    facts_ = std::move(other.facts_);
   }
   return *this;
 }
 
-int DirectoryLock::TryLock(const std::string& path) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return errno;
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
-  int error = errno;
-  if (error != EWOULDBLOCK) {
+void DirectoryLock::Release() {
+  if (fd_ >= 0) {
+    // Held, the lock file is the one its name leads to: nobody else removes or makes one meanwhile.
+    // Removed before the lock goes, so that the next writer makes a new one; a writer that opened
+    // this one while waiting finds it gone once it holds it, and opens the name again.
+    if (locked_) ::unlinkat(dir_, std::string(kLockFileName).c_str(), 0);
     ::close(fd_);
-    fd_ = -1;
   }
-  return error;
+  if (dir_ >= 0) ::close(dir_);
+  fd_ = dir_ = -1;
+  locked_ = false;
+}
+
+namespace {
+
+// Who may write in a directory besides its owner: its group's members (with the lock file in that
+// group) and everyone else, as its mode says.
+unsigned WritersMode(const struct stat& dir, unsigned file_gid) {
+  unsigned mode = 0600;
+  if ((dir.st_mode & (S_IWGRP | S_IXGRP)) == (S_IWGRP | S_IXGRP) && file_gid == dir.st_gid) mode |= 0060;
+  if ((dir.st_mode & (S_IWOTH | S_IXOTH)) == (S_IWOTH | S_IXOTH)) mode |= 0006;
+  return mode;
+}
+
+}  // namespace
+
+int DirectoryLock::Open() {
+  const std::string name(kLockFileName);
+  struct stat dir;
+  if (::fstat(dir_, &dir) != 0) return errno;
+  for (int tries = 0; tries < 100; ++tries) {
+    int fd = ::openat(dir_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::openat(dir_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0600);
+      if (fd < 0 && errno == EEXIST) continue;  // another writer made it first: open that one
+      if (fd >= 0) {
+        // A new lock file gets the directory's group when its members may write there, and the
+        // access of the directory's writers, whatever the umask.
+        struct stat made;
+        if (::fstat(fd, &made) == 0 && (dir.st_mode & S_IWGRP) != 0 && made.st_gid != dir.st_gid) {
+          (void)::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
+        }
+        if (::fstat(fd, &made) != 0 || ::fchmod(fd, WritersMode(dir, made.st_gid)) != 0) {
+          int error = errno;
+          ::close(fd);
+          return error;
+        }
+      }
+    }
+    if (fd < 0) {
+      int error = errno;
+      struct stat there;
+      if (::fstatat(dir_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        facts_.Exists = true;
+        facts_.IsLink = S_ISLNK(there.st_mode);
+        facts_.Uid = there.st_uid;
+        facts_.Mode = there.st_mode & 07777;
+      }
+      return error;
+    }
+    struct stat st;
+    int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (error == 0) {
+      facts_.Exists = true;
+      facts_.Uid = st.st_uid;
+      facts_.Mode = st.st_mode & 07777;
+      if (!S_ISREG(st.st_mode)) error = EINVAL;
+    }
+    // Opened by anyone else, a lock file would let who may only read here hold off every writer.
+    unsigned allowed = WritersMode(dir, st.st_gid);
+    if (error == 0 && (st.st_mode & 0066 & ~allowed) != 0) {
+      if (::fchmod(fd, st.st_mode & 0666 & allowed) != 0) error = EPERM;
+    }
+    if (error != 0) {
+      ::close(fd);
+      return error;
+    }
+    fd_ = fd;
+    return 0;
+  }
+  return EAGAIN;
+}
+
+// Once the lock is had: whether it is the lock file the name still leads to, and not one that its
+// last holder removed while this one waited for it. 0 when it is; EAGAIN to open the name again.
+int DirectoryLock::TakeIfStillThere() {
+  struct stat held, there;
+  if (::fstat(fd_, &held) != 0) return errno;
+  if (::fstatat(dir_, std::string(kLockFileName).c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      held.st_dev == there.st_dev && held.st_ino == there.st_ino) {
+    locked_ = true;
+    return 0;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  return EAGAIN;
+}
+
+int DirectoryLock::TryLock(const std::string& path) {
+  Release();
+  facts_ = LockFileFacts();
+  std::string dir = DirectoryOf(path);
+  facts_.Path = (dir == "/" ? "" : dir) + "/" + std::string(kLockFileName);
+  if (dir == ".") facts_.Path = std::string(kLockFileName);
+  dir_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_ < 0) return errno;
+  for (;;) {
+    if (int error = Open(); error != 0) {
+      Release();
+      return error;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      int error = errno;
+      if (error != EWOULDBLOCK) Release();
+      return error;
+    }
+    if (int error = TakeIfStillThere(); error != EAGAIN) return error;
+  }
 }
 
 int DirectoryLock::Await(int seconds) {
   double give_up = Now() + seconds;
-  int result;
-  while ((result = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EWOULDBLOCK && Now() < give_up) {
+  for (;;) {
+    if (fd_ < 0) {
+      if (int error = Open(); error != 0) {
+        Release();
+        return error;
+      }
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      if (int error = TakeIfStillThere(); error != EAGAIN) return error;
+      continue;
+    }
+    int error = errno;
+    if (error != EWOULDBLOCK || Now() >= give_up) {
+      Release();
+      return error;
+    }
     struct timespec pause = {0, 20'000'000};
     ::nanosleep(&pause, nullptr);
   }
-  if (result == 0) return 0;
-  int error = errno;
-  ::close(fd_);
-  fd_ = -1;
-  return error;
+}
+
+LockHolder DirectoryLock::Holder() const {
+  LockHolder holder;
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return holder;
+  // The kernel lists every lock with its holder's process and the file's device and inode.
+  char inode[64];
+  std::snprintf(inode, sizeof inode, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::string locks;
+  if (ReadWholeProcFile("/proc/locks", locks) != 0) return holder;
+  for (std::size_t start = 0; start < locks.size();) {
+    std::size_t end = locks.find('\n', start);
+    if (end == std::string::npos) end = locks.size();
+    std::string line = locks.substr(start, end - start);
+    start = end + 1;
+    std::size_t at = line.find(inode);
+    if (line.find("FLOCK") == std::string::npos || at == std::string::npos || line.find("->") != std::string::npos) {
+      continue;
+    }
+    std::size_t pid_end = at, pid_start = line.rfind(' ', pid_end - 1);
+    if (pid_start == std::string::npos) continue;
+    int pid = std::atoi(line.c_str() + pid_start + 1);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    holder.Pid = pid;
+    std::string status;
+    if (ReadWholeProcFile("/proc/" + std::to_string(pid) + "/status", status) == 0) {
+      std::size_t uid = status.find("\nUid:");
+      if (uid != std::string::npos) {
+        holder.Uid = static_cast<unsigned>(std::strtoul(status.c_str() + uid + 5, nullptr, 10));
+        holder.UidKnown = true;
+      }
+    }
+    return holder;
+  }
+  return holder;
 }
 
 int FactsOfRegularFile(const std::string& path, FileFacts& facts) {
@@ -265,21 +447,16 @@ int ReadHeldFile(HeldFile& file) {
 
 ReplaceFailure ReplaceHeldFile(const HeldFile& file, std::string_view bytes, bool keep_backup) {
   const std::string& path = file.Path;
-  int source = -1;
+  OpenFd source;
   if (file.Existed) {
-    source = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (source < 0) return FailedAt(ReplaceStep::OpenOld, errno);
+    source.Fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (source.Fd < 0) return FailedAt(ReplaceStep::OpenOld, errno);
   }
   ScratchFile fresh;
-  if (int error = OpenScratch(path, fresh); error != 0) {
-    if (source >= 0) ::close(source);
-    return FailedAt(ReplaceStep::Scratch, error);
-  }
-  if (source >= 0) {
+  if (int error = OpenScratch(path, fresh); error != 0) return FailedAt(ReplaceStep::Scratch, error);
+  if (source.Fd >= 0) {
     std::string attribute;
-    int error = CopyAttributes(source, fresh.Fd, attribute);
-    ::close(source);
-    if (error != 0) {
+    if (int error = CopyAttributes(source.Fd, fresh.Fd, attribute); error != 0) {
       ReplaceFailure failure = FailedAt(ReplaceStep::Attribute, error);
       failure.Attribute = attribute;
       return failure;
@@ -294,7 +471,12 @@ ReplaceFailure ReplaceHeldFile(const HeldFile& file, std::string_view bytes, boo
     return FailedAt(ReplaceStep::Fill, error);
   }
   if (keep_backup && file.Existed) {
-    if (int error = WriteBackup(file); error != 0) return FailedAt(ReplaceStep::Backup, error);
+    std::string attribute;
+    if (int error = WriteBackup(file, source.Fd, attribute); error != 0) {
+      ReplaceFailure failure = FailedAt(ReplaceStep::Backup, error);
+      failure.Attribute = attribute;
+      return failure;
+    }
   }
   if (::rename(fresh.Path.c_str(), path.c_str()) != 0) return FailedAt(ReplaceStep::Rename, errno);
   fresh.Keep();
@@ -325,6 +507,166 @@ int ReplaceLinkWithCopy(const std::string& link) {
   return SyncDirectory(link);
 }
 
+HeldDirectory::~HeldDirectory() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+HeldDirectory::HeldDirectory(HeldDirectory&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+HeldDirectory& HeldDirectory::operator=(HeldDirectory&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+int HeldDirectory::Open(const std::string& path, bool make, bool& made) {
+  made = false;
+  if (make) {
+    // Parents first, each left to the kernel's own walk: one that is there already is no error.
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+      if (::mkdir(path.substr(0, slash).c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    }
+    if (::mkdir(path.c_str(), 0777) == 0) {
+      made = true;
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd_ < 0 ? errno : 0;
+}
+
+unsigned HeldDirectory::Owner() const {
+  struct stat st;
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? st.st_uid : static_cast<unsigned>(-1);
+}
+
+bool HeldDirectory::IsSameAs(const std::string& path) const {
+  struct stat held, other;
+  return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::stat(path.c_str(), &other) == 0 && held.st_dev == other.st_dev &&
+         held.st_ino == other.st_ino;
+}
+
+struct HeldDirectoryAccess {
+  static int Fd(const HeldDirectory& dir) { return dir.fd_; }
+};
+
+namespace {
+
+// Six letters and digits for a scratch file's name, from the kernel's random bytes; a name that is
+// taken already is tried again with others.
+std::string RandomSuffix() {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned tries = 0;  // another name on the next try even when no random bytes were had
+  unsigned char bytes[6] = {};
+  int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    (void)!::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+  }
+  ++tries;
+  std::string suffix;
+  for (unsigned char byte : bytes) suffix += kLetters[(byte + tries * 11u + static_cast<unsigned>(::getpid())) % 62u];
+  return suffix;
+}
+
+// A scratch file in a held directory, made by name, that goes again unless it is kept.
+struct ScratchAt {
+  int Dir = -1;
+  std::string Name;
+  int Fd = -1;
+  ~ScratchAt() {
+    if (Fd >= 0) ::close(Fd);
+    if (!Name.empty()) ::unlinkat(Dir, Name.c_str(), 0);
+  }
+};
+
+int OpenScratchAt(int dir, const std::string& name, ScratchAt& scratch) {
+  for (int tries = 0; tries < 100; ++tries) {
+    std::string candidate = name + std::string(kScratchMark) + RandomSuffix();
+    int fd = ::openat(dir, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return errno;
+    scratch.Dir = dir;
+    scratch.Name = candidate;
+    scratch.Fd = fd;
+    return 0;
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
+int LookAtName(const HeldDirectory& dir, const std::string& name, NameFacts& facts) {
+  facts = NameFacts();
+  int fd = HeldDirectoryAccess::Fd(dir);
+  struct statx st;
+  if (::statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  facts.Uid = st.stx_uid;
+  facts.Size = static_cast<long long>(st.stx_size);
+  facts.Kind = S_ISREG(st.stx_mode)   ? NameKind::File
+               : S_ISLNK(st.stx_mode) ? NameKind::Link
+               : S_ISDIR(st.stx_mode) ? NameKind::Directory
+                                      : NameKind::Other;
+  facts.NeverDated = (st.stx_mask & STATX_BTIME) != 0 && st.stx_btime.tv_sec == st.stx_mtime.tv_sec &&
+                     st.stx_btime.tv_nsec == st.stx_mtime.tv_nsec;
+  if (facts.Kind == NameKind::Link) {
+    char to[4096];
+    ssize_t n = ::readlinkat(fd, name.c_str(), to, sizeof to - 1);
+    if (n > 0) facts.LinkTarget.assign(to, static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+int MakeLinkAt(const HeldDirectory& dir, const std::string& name, const std::string& target) {
+  return ::symlinkat(target.c_str(), HeldDirectoryAccess::Fd(dir), name.c_str()) == 0 ? 0 : errno;
+}
+
+int PutNewFile(const HeldDirectory& dir, const std::string& name, std::string_view bytes, unsigned mode,
+               const FileTime* time, bool replace) {
+  int fd = HeldDirectoryAccess::Fd(dir);
+  ScratchAt scratch;
+  if (int error = OpenScratchAt(fd, name, scratch); error != 0) return error;
+  if (::fchmod(scratch.Fd, mode & 07777) != 0) return errno;
+  if (int error = WriteAll(scratch.Fd, bytes); error != 0) return error;
+  if (time != nullptr) {
+    if (int error = SetFileTime(scratch.Fd, *time); error != 0) return error;
+  }
+  if (::fsync(scratch.Fd) != 0) return errno;
+  if (replace) {
+    if (::renameat(fd, scratch.Name.c_str(), fd, name.c_str()) != 0) return errno;
+  } else if (::renameat2(fd, scratch.Name.c_str(), fd, name.c_str(), RENAME_NOREPLACE) != 0) {
+    // A file system without the flag: a second name, which never replaces one, then the first goes.
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::linkat(fd, scratch.Name.c_str(), fd, name.c_str(), 0) != 0) return errno;
+    ::unlinkat(fd, scratch.Name.c_str(), 0);
+  }
+  scratch.Name.clear();
+  return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+int DateEmptyFile(const HeldDirectory& dir, const std::string& name, const FileTime& time) {
+  int fd = ::openat(HeldDirectoryAccess::Fd(dir), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? EINVAL : errno;
+  struct stat st;
+  int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (error == 0 && (!S_ISREG(st.st_mode) || st.st_size != 0 || st.st_uid != ::geteuid())) error = EINVAL;
+  if (error == 0) error = SetFileTime(fd, time);
+  ::close(fd);
+  return error;
+}
+
+unsigned NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 int WriteAccess(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
@@ -332,12 +674,20 @@ int WriteAccess(const std::string& path) {
 unsigned RunningUser() { return ::geteuid(); }
 
 std::vector<std::string> StaleScratchFiles(const std::string& path) {
-  int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
-  // A replacement under way holds the lock: its scratch files are not stale.
+  std::string dir = DirectoryOf(path);
+  int dir_fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return {};
+  // A replacement under way holds the lock file: its scratch files are not stale. Without a lock
+  // file no replacement is under way.
   std::vector<std::string> found;
-  if (::flock(fd, LOCK_SH | LOCK_NB) == 0) found = ScratchFilesBeside(path);
-  ::close(fd);
+  int fd = ::openat(dir_fd, std::string(kLockFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    found = ScratchFilesBeside(path);
+  } else if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+    found = ScratchFilesBeside(path);
+  }
+  if (fd >= 0) ::close(fd);
+  ::close(dir_fd);
   return found;
 }
 

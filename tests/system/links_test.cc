@@ -71,5 +71,49 @@ TEST(OwnLinks, StopAtAnotherUsersLinkAndTellWhereItLeadsAndWhoMadeIt) {
   EXPECT_EQ(65534u, end.Owner);
 }
 
+// A link to a directory on the way, and whose it is: the walk holds it to the same rule as the last
+// link. "theirs" and "mine" lead to the directory real/, which holds the file.
+struct StepCase {
+  const char* Name;
+  const char* Given;
+  bool TheirsIsOthers;  // "theirs" given to another user (the case needs root)
+  LinkStop Expected;
+  const char* StopsAt;
+  friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const StepCase kStepCases[] = {
+    {"OwnDirectoryLink", "mine/file", false, LinkStop::End, "mine/file"},
+    {"OthersDirectoryLink", "theirs/file", true, LinkStop::OthersLink, "theirs"},
+    {"OthersLinkBeforeADotDot", "theirs/../real/file", true, LinkStop::OthersLink, "theirs"},
+    {"OthersLinkDeeperInAnOwnLinksTarget", "via", true, LinkStop::OthersLink, "theirs"},
+    {"OthersLinkBehindAnOwnDirectoryLink", "mine/../theirs/file", true, LinkStop::OthersLink, "theirs"},
+    {"DotDotWalkedWithoutALink", "real/../real/file", true, LinkStop::End, "real/../real/file"},
+};
+
+class LinkSteps : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(LinkSteps, AreHeldToTheRuleOfLinks) {
+  const StepCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir / "real/file", "x");
+  fs::create_symlink("real", dir / "mine");
+  fs::create_symlink(dir / "real", dir / "theirs");
+  fs::create_symlink("theirs/file", dir / "via");
+  if (c.TheirsIsOthers && !kalvo::testing::SetOwner(dir / "theirs", 65534, 65534, true)) {
+    GTEST_SKIP() << "giving a link to another user needs root";
+  }
+  LinkEnd end = FollowOwnLinks(dir / c.Given);
+  EXPECT_EQ(static_cast<int>(c.Expected), static_cast<int>(end.Stop));
+  EXPECT_EQ(dir / c.StopsAt, end.Path);
+  if (c.Expected == LinkStop::OthersLink) {
+    EXPECT_EQ(dir / "real", end.Target);
+    EXPECT_EQ(65534u, end.Owner);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkSteps, ::testing::ValuesIn(kStepCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace kalvo::system

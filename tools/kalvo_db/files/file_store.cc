@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 
 #include "output/tool_output.h"
+#include "system/directories.h"
+#include "system/environment.h"
 #include "system/files.h"
 #include "system/links.h"
+#include "text/utf8.h"
 
 namespace kalvo::db {
 
@@ -40,33 +43,86 @@ bool FollowOwnLinks(const std::string& given, std::string& real, std::string& er
   return false;
 }
 
-int LockWaitSeconds() {
-  const char* value = std::getenv("KALVO_DB_LOCK_WAIT");
-  if (value == nullptr || *value == '\0') return kDefaultLockWaitSeconds;
-  return std::atoi(value);
+// What is said of a file when a step refuses or fails before its rename: a file that is not
+// there yet was not made.
+std::string Untouched(const std::string& path, bool existed) {
+  return existed ? path + " is as it was" : path + " was not made";
 }
 
-// Takes the lock of the directory that holds path, which every rewriting kalvo-db takes from its
-// read to its rename, and says so while it waits for another.
-bool LockDirectoryOf(const std::string& path, system::DirectoryLock& lock, std::string& err) {
+// The lock's wait, KALVO_DB_LOCK_WAIT seconds (unset or empty: kDefaultLockWaitSeconds); false
+// after the reason has been appended to err.
+bool LockWaitSeconds(int& seconds, std::string& err) {
+  std::optional<std::string> value = system::GetEnvironment("KALVO_DB_LOCK_WAIT");
+  seconds = kDefaultLockWaitSeconds;
+  if (!value || value->empty()) return true;
+  long long parsed = 0;
+  bool digits = value->size() <= 9;
+  for (char c : *value) {
+    digits = digits && c >= '0' && c <= '9';
+    parsed = parsed * 10 + (c - '0');
+  }
+  if (!digits) {
+    err += "kalvo-db: KALVO_DB_LOCK_WAIT must be a whole number of seconds (0 or more), not \"" +
+           Printable(*value) + "\"\n";
+    return false;
+  }
+  seconds = static_cast<int>(parsed);
+  return true;
+}
+
+// ", pid 1234 of alice (uid 1000),", as far as it can be told who holds a lock; empty when it cannot.
+std::string HolderText(const system::LockHolder& holder) {
+  if (holder.Pid <= 0) return "";
+  return ", pid " + std::to_string(holder.Pid) + (holder.UidKnown ? " of " + WhoIs(holder.Uid) : "") + ",";
+}
+
+// Why the lock file refused to be taken, in words.
+std::string LockFileRefusal(int error, const system::DirectoryLock& lock, const std::string& dir) {
+  const system::LockFileFacts& facts = lock.Facts();
+  std::string owner = "owned by " + WhoIs(facts.Uid) + ", mode " + Octal(facts.Mode);
+  switch (error) {
+    case EACCES:
+      if (!facts.Exists) return "you may not write in " + dir;
+      return "you may not open " + facts.Path + ", the lock file of " + dir + " (" + owner +
+             "): only those who may write in " + dir + " may";
+    case EPERM:
+      return facts.Path + ", the lock file of " + dir + " (" + owner +
+             "), may be opened by users who may not write in " + dir +
+             ", and any of them could hold off every rewrite there: its owner should make it 0600 or remove it";
+    case ELOOP:
+      return facts.Path + ", the lock file of " + dir + ", is a symbolic link that " + WhoIs(facts.Uid) +
+             " made: kalvo-db never locks through a link";
+    case EINVAL: return facts.Path + ", the lock file of " + dir + ", is no regular file (" + owner + ")";
+    default: return "cannot lock " + dir + " through " + facts.Path + ": " + ErrorText(error);
+  }
+}
+
+}  // namespace
+
+bool LockDirectory(const std::string& path, system::DirectoryLock& lock, std::string& err) {
   std::string dir = system::DirectoryOf(path);
+  int wait = 0;
+  if (!LockWaitSeconds(wait, err)) return false;
   int error = lock.TryLock(path);
   if (error == EWOULDBLOCK) {
-    int wait = LockWaitSeconds();
-    (void)system::WriteAll(2, "kalvo-db: waiting for another kalvo-db that is rewriting a file in " + dir + "\n");
+    std::string holder = HolderText(lock.Holder());
+    (void)system::WriteAll(2, "kalvo-db: waiting for another kalvo-db" + holder + " that is rewriting a file in " +
+                                  dir + "\n");
     error = lock.Await(wait);
     if (error == EWOULDBLOCK) {
-      err += "kalvo-db: gave up after " + std::to_string(wait) + " seconds waiting for another kalvo-db in " + dir +
-             "; " + path + " is as it was\n";
+      err += "kalvo-db: gave up after " + std::to_string(wait) + " seconds waiting for another kalvo-db" + holder +
+             " in " + dir + "; " + Untouched(path, system::PathExists(path)) + "\n";
       return false;
     }
   }
   if (error != 0) {
-    err += "kalvo-db: cannot lock " + path + " (its directory " + dir + "): " + ErrorText(error) + "\n";
+    err += "kalvo-db: " + LockFileRefusal(error, lock, dir) + "; " + Untouched(path, system::PathExists(path)) + "\n";
     return false;
   }
   return true;
 }
+
+namespace {
 
 // Why a file may not be replaced by a new one, empty when it may.
 std::string RefusalFor(const system::HeldFile& file) {
@@ -97,8 +153,8 @@ bool TakeForRewrite(const std::string& given, const TakeOptions& options, system
                     std::string& err, std::string& notes) {
   file.Given = given;
   if (!FollowOwnLinks(given, file.Path, err)) return false;
-  if (!LockDirectoryOf(file.Path, file.Lock, err)) return false;
-  if (options.RemoveStale) {
+  if (!options.DryRun) {
+    if (!LockDirectory(file.Path, file.Lock, err)) return false;
     for (const std::string& scratch : system::RemoveScratchFiles(file.Path)) {
       notes += file.Path + ": removed " + scratch + ", a scratch file that an interrupted rewrite left\n";
     }
@@ -117,7 +173,7 @@ bool FollowOwnCopy(system::HeldFile& file, std::string& err) {
   if (file.Path == file.Given || system::FactsOfRegularFile(file.Given, facts) != 0) return true;
   if (system::DirectoryOf(file.Given) != system::DirectoryOf(file.Path)) {
     system::DirectoryLock lock;
-    if (!LockDirectoryOf(file.Given, lock, err)) return false;
+    if (!LockDirectory(file.Given, lock, err)) return false;
     file.Lock = std::move(lock);
   }
   file.Path = file.Given;
@@ -127,9 +183,10 @@ bool FollowOwnCopy(system::HeldFile& file, std::string& err) {
 
 bool ReplaceHeld(system::HeldFile& file, std::string_view bytes, bool keep_backup, std::string& err) {
   const std::string& path = file.Path;
+  const std::string untouched = file.Existed ? "; the file is as it was\n" : "; " + path + " was not made\n";
   if (file.Existed) {
     if (std::string refusal = RefusalFor(file); !refusal.empty()) {
-      err += "kalvo-db: " + refusal + "; the file is as it was\n";
+      err += "kalvo-db: " + refusal + untouched;
       return false;
     }
   }
@@ -138,24 +195,28 @@ bool ReplaceHeld(system::HeldFile& file, std::string_view bytes, bool keep_backu
     case system::ReplaceStep::None: return true;
     case system::ReplaceStep::Attribute:
       err += "kalvo-db: cannot keep the extended attribute " + failure.Attribute + " of " + path + " on a new file: " +
-             ErrorText(failure.Error) + "; the file is as it was\n";
+             ErrorText(failure.Error) + untouched;
       return false;
     case system::ReplaceStep::Owner:
     case system::ReplaceStep::Fill:
       if (failure.Error != EPERM) break;
       err += "kalvo-db: cannot give a new " + path + " its group (gid " + std::to_string(file.Facts.Gid) +
-             "), which you are not in; the file is as it was\n";
+             "), which you are not in" + untouched;
       return false;
     case system::ReplaceStep::SyncDirectory:
       err += "kalvo-db: " + path + " is written, but its directory could not be flushed to the disk: " +
              ErrorText(failure.Error) + "\n";
       return false;
+    case system::ReplaceStep::Backup:
+      if (failure.Attribute.empty()) break;
+      err += "kalvo-db: cannot keep the extended attribute " + failure.Attribute + " of " + path + " on its backup " +
+             path + ".bak: " + ErrorText(failure.Error) + untouched;
+      return false;
     case system::ReplaceStep::OpenOld:
     case system::ReplaceStep::Scratch:
-    case system::ReplaceStep::Backup:
     case system::ReplaceStep::Rename: break;
   }
-  err += "kalvo-db: cannot write " + path + ": " + ErrorText(failure.Error) + "; the file is as it was\n";
+  err += "kalvo-db: cannot write " + path + ": " + ErrorText(failure.Error) + untouched;
   return false;
 }
 

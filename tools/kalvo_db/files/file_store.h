@@ -11,10 +11,16 @@ namespace kalvo::db {
 // How a file is taken.
 struct TakeOptions {
   bool Create = false;        // a missing file is no error: it is made by the rewrite
-  bool RemoveStale = true;    // remove the scratch files an interrupted rewrite left (not on a dry run)
+  bool DryRun = false;        // only read: the directory is not locked (its lock file, made and
+                              // removed, would change it) and no stale scratch file is removed
 };
 
-// Follows the user's own links (refusing another user's), waits for the lock and reads the file.
+// Takes the lock of the directory that holds path, which every writing kalvo-db takes (waiting up
+// to KALVO_DB_LOCK_WAIT seconds, and saying so and who holds it); false after the reason has been
+// appended to err.
+bool LockDirectory(const std::string& path, system::DirectoryLock& lock, std::string& err);
+// Follows the user's own links (refusing another user's), waits for the lock (not on a dry run),
+// removes the scratch files an interrupted rewrite left, and reads the file.
 // false after the reason has been appended to err; notes gets what was tidied up on the way.
 bool TakeForRewrite(const std::string& given, const TakeOptions& options, system::HeldFile& file,
                     std::string& err, std::string& notes);

@@ -52,7 +52,7 @@ bool LoadForRewrite(const std::string& path, bool create, bool dry_run, LoadedFi
                     ToolStatus& status) {
   TakeOptions options;
   options.Create = create;
-  options.RemoveStale = !dry_run;
+  options.DryRun = dry_run;
   std::string notes;
   bool taken = TakeForRewrite(path, options, file.Held, output.Err, notes);
   output.Out += notes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "system/environment.h"
 #include "system/files.h"
 
 namespace kalvo::db {
@@ -27,6 +28,11 @@ void TellCannotRead(ToolOutput& output, const std::string& path, int error) {
 }
 
 std::string ErrorText(int error) { return std::strerror(error); }
+
+std::string WhoIs(unsigned uid) {
+  std::string name = system::UserName(uid);
+  return name.empty() ? "uid " + std::to_string(uid) : name + " (uid " + std::to_string(uid) + ")";
+}
 
 std::string Plural(int n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);

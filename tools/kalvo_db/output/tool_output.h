@@ -30,6 +30,8 @@ ToolStatus UsageError(ToolOutput& output, std::string_view command, const std::s
 void TellCannotRead(ToolOutput& output, const std::string& path, int error);
 // The text of an errno.
 std::string ErrorText(int error);
+// A user as a message names one: "nobody (uid 65534)", or "uid 4101" for a user without a name.
+std::string WhoIs(unsigned uid);
 // "1 file", "2 files".
 std::string Plural(int n, std::string_view one, std::string_view many);
 // "a", "a and b", "a, b and c".

@@ -34,6 +34,15 @@ struct FakeInstall {
   std::string Data = Root / "share/kalvo";
 };
 
+// A file's modification time in local time.
+std::tm LocalTimeOf(const std::string& path) {
+  std::time_t when =
+      std::chrono::system_clock::to_time_t(fs::file_time_type::clock::to_sys(fs::last_write_time(path)));
+  std::tm local = {};
+  localtime_r(&when, &local);
+  return local;
+}
+
 TEST(Init, MakesLinksTheSampleAndAMarkerOfLongAgo) {
   FakeInstall installed;
   std::string dir = installed.Root / "home/.local/share/kalvo";
@@ -45,14 +54,11 @@ TEST(Init, MakesLinksTheSampleAndAMarkerOfLongAgo) {
     EXPECT_EQ(fs::canonical(installed.Data + "/" + month), fs::read_symlink(dir + "/" + month)) << month;
   }
   EXPECT_FALSE(fs::is_symlink(dir + "/KALVO.OWN"));
-  EXPECT_EQ("!the sample\r\n", ReadFileBytes(dir + "/KALVO.OWN"));
+  EXPECT_EQ(CleanStartFrom("!the sample\r\n"), ReadFileBytes(dir + "/KALVO.OWN"));
   std::string marker = dir + "/VUDORER2.EXE";
   EXPECT_EQ(0u, fs::file_size(marker));
   EXPECT_EQ(fs::perms(0644), fs::status(marker).permissions());
-  std::time_t when =
-      std::chrono::system_clock::to_time_t(fs::file_time_type::clock::to_sys(fs::last_write_time(marker)));
-  std::tm local = {};
-  localtime_r(&when, &local);
+  std::tm local = LocalTimeOf(marker);
   EXPECT_EQ(100, local.tm_year);
   EXPECT_EQ(0, local.tm_mon);
   EXPECT_EQ(1, local.tm_mday);
@@ -91,6 +97,48 @@ TEST(Init, KeepsTheUsersOwnFilesAndLinksOnlyTheMonthsMissing) {
   EXPECT_FALSE(fs::is_symlink(dir + "/KALVO.MAR"));
   EXPECT_EQ("!my own March\r\n", ReadFileBytes(dir + "/KALVO.MAR"));
   EXPECT_TRUE(fs::is_symlink(dir + "/KALVO.APR"));
+}
+
+// The sample's entries become comments, after a line that says what they are; the file is then in
+// canonical form, as check wants it.
+TEST(CleanStart, TurnsTheSamplesEntriesIntoCommentsThatShowTheFormat) {
+  std::string sample = "\xEF\xBB\xBF!My dates\r\n*1225     a note\r\nB07041990 Friend born\r\nR??01     Rent\r\n"
+                       "R01      2Meeting\nzzzzzzzzzz\r\nzzzzzzzzzz\r\n";
+  EXPECT_EQ("!My dates\r\n"
+            "*         The samples below are '*' lines, never listed: put B, R or S in column 1 of a line to list it\r\n"
+            "*01      2Meeting\r\n"
+            "*07041990 Friend born\r\n"
+            "*1225     a note\r\n"
+            "*??01     Rent\r\n"
+            "zzzzzzzzzz\r\nzzzzzzzzzz\r\n",
+            CleanStartFrom(sample));
+}
+
+// What a run killed half way left: an empty KALVO.OWN, and a marker never dated (its time still the
+// moment it was made). A marker that a ONCE run dated is the user's, and stays.
+TEST(Init, MendsWhatARunCutShortLeftAndNothingElse) {
+  FakeInstall installed;
+  std::string dir = installed.Root / "own";
+  ASSERT_EQ("", InitPersonalDirectory(dir, installed.Data).Error);
+  WriteFileBytes(dir + "/KALVO.OWN", "");
+  fs::remove(dir + "/VUDORER2.EXE");
+  WriteFileBytes(dir + "/VUDORER2.EXE", "");
+  system::HeldDirectory held;
+  bool made = false;
+  ASSERT_EQ(0, held.Open(dir, false, made));
+  system::NameFacts marker;
+  ASSERT_EQ(0, system::LookAtName(held, "VUDORER2.EXE", marker));
+  if (!marker.NeverDated) GTEST_SKIP() << "the file system here does not tell when a file was made";
+  InitReport mended = InitPersonalDirectory(dir, installed.Data);
+  ASSERT_EQ("", mended.Error);
+  EXPECT_EQ(2u, mended.Made.size());
+  EXPECT_EQ(CleanStartFrom("!the sample\r\n"), ReadFileBytes(dir + "/KALVO.OWN"));
+  EXPECT_EQ(2000 - 1900, LocalTimeOf(dir + "/VUDORER2.EXE").tm_year);
+
+  fs::last_write_time(dir + "/VUDORER2.EXE", fs::file_time_type::clock::now());  // as ONCE dates it
+  std::string before = RecordTree(dir);
+  EXPECT_TRUE(InitPersonalDirectory(dir, installed.Data).Made.empty());
+  EXPECT_EQ(before, RecordTree(dir));
 }
 
 TEST(Init, WithoutAnInstalledDatabaseMakesNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -185,6 +186,73 @@ TEST_P(AnotherUsersLink, IsRefusedAndNothingChanges) {
 INSTANTIATE_TEST_SUITE_P(Commands, AnotherUsersLink, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The victim and the planter of the red-team cases below: an unprivileged user and a second one.
+constexpr unsigned kVictim = 65534, kPlanter = 4101;
+
+// Why a case that runs kalvo-db as the victim, among files of the planter's, cannot run here.
+std::string MissingTwoUsers() {
+  if (!UnprivilegedUser()) return "planting files of a second user takes root";
+  return MissingSecondUser();
+}
+
+// A directory every user may enter, as the victim's home and a shared /tmp are.
+void OpenToEveryone(const std::string& dir, unsigned mode = 0755) { fs::permissions(dir, fs::perms(mode)); }
+
+// A link to a directory on the way, planted by another user in a sticky directory that every user
+// may write (/tmp), leads to the victim's own directory: refused as a link at the end is.
+struct StepCase {
+  const char* Name;
+  std::vector<std::string> Args;  // THEIRS stands for the planted link, SOURCE for a calendar file
+  friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const StepCase kStepCases[] = {
+    {"Add", {"add", "THEIRS/KALVO.OWN", "R", "1224", "Planted"}},
+    {"Fix", {"fix", "THEIRS/KALVO.OWN"}},
+    {"ImportInto", {"import", "SOURCE", "--into", "THEIRS"}},
+};
+
+class AnotherUsersDirectoryLink : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(AnotherUsersDirectoryLink, OnTheWayIsRefusedLikeALinkAtTheEnd) {
+  if (std::string missing = MissingTwoUsers(); !missing.empty()) GTEST_SKIP() << missing;
+  TempDir root;
+  OpenToEveryone(root.Path);
+  std::string home = root / "home", shared = root / "tmp";
+  fs::create_directories(home);
+  fs::create_directories(shared);
+  OpenToEveryone(shared, 01777);
+  std::string own = home + "/KALVO.OWN", source = home + "/calendar.x";
+  std::string bytes = CrLfLines({"S0102     B", "S0101     A"});
+  WriteFileBytes(own, bytes);
+  WriteFileBytes(source, "01/03\tThird\n");
+  for (const std::string& path : {home, own, source}) ASSERT_TRUE(SetOwner(path, kVictim, kVictim));
+  std::string theirs = shared + "/theirs";
+  fs::create_symlink(home, theirs);
+  ASSERT_TRUE(SetOwner(theirs, kPlanter, kPlanter, true));
+  std::vector<std::string> names_before = NamesIn(home);
+
+  ProgramCopy db(KALVO_DB_PATH);
+  std::vector<std::string> args;
+  for (const std::string& arg : GetParam().Args) {
+    std::string word = arg == "SOURCE" ? source : arg;
+    if (word.rfind("THEIRS", 0) == 0) word = theirs + word.substr(6);
+    args.push_back(word);
+  }
+  ProgramRun run = DbRun(args);
+  run.Program = db.Path;
+  run.RunAsUid = kVictim;
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(2, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(theirs + " is a symbolic link to " + home +
+                                                  " that another user (uid 4101) made")) << result.Stdout;
+  EXPECT_EQ(bytes, ReadFileBytes(own));
+  EXPECT_EQ(names_before, NamesIn(home));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, AnotherUsersDirectoryLink, ::testing::ValuesIn(kStepCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // Who made the link: the user itself, or root.
 class OwnLink : public ::testing::TestWithParam<bool> {};
 
@@ -267,13 +335,17 @@ TEST(OneWriter, WaitsForAnotherAndSaysSo) {
   std::string file = dir / "KALVO.OWN";
   WriteFileBytes(file, CrLfLines({"!Own"}) + kClosing);
   std::optional<HeldDirectoryLock> lock(dir.Path);
+  int holder_pid = lock->Pid;
+  unsigned holder_uid = lock->Uid;
   ProgramRun run = DbRun({"add", file, "R", "1224", "Waited"});
   run.SignalWhenOutputHas = "kalvo-db: waiting for another kalvo-db";  // then the other one is done
   run.ActWhenOutputHas = [&] { lock.reset(); };
   ProgramResult result = RunWhole(run);
   EXPECT_EQ(0, result.Status) << result.Stdout;
-  EXPECT_NE(std::string::npos, result.Stdout.find("kalvo-db: waiting for another kalvo-db that is rewriting a file in " +
-                                                  dir.Path)) << result.Stdout;
+  // The holder is the test itself.
+  EXPECT_NE(std::string::npos, result.Stdout.find("kalvo-db: waiting for another kalvo-db, pid " +
+                                                  std::to_string(holder_pid) + " of " + WhoIs(holder_uid) +
+                                                  ", that is rewriting a file in " + dir.Path)) << result.Stdout;
   EXPECT_EQ(1, Count(ReadFileBytes(file), "R1224     Waited\r\n"));
 }
 
@@ -287,10 +359,101 @@ TEST(OneWriter, GivesUpAfterAWhileWithTheFileUntouched) {
   run.Env["KALVO_DB_LOCK_WAIT"] = "1";
   ProgramResult result = RunWhole(run);
   EXPECT_EQ(2, result.Status) << result.Stdout;
-  EXPECT_NE(std::string::npos, result.Stdout.find("gave up after 1 seconds waiting for another kalvo-db in " + dir.Path +
-                                                  "; " + file + " is as it was")) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find("gave up after 1 seconds waiting for another kalvo-db, pid " +
+                                                  std::to_string(lock.Pid) + " of " + WhoIs(lock.Uid) + ", in " +
+                                                  dir.Path + "; " + file + " is as it was")) << result.Stdout;
   EXPECT_EQ(bytes, ReadFileBytes(file));
-  EXPECT_EQ(std::vector<std::string>{"KALVO.OWN"}, NamesIn(dir.Path));
+  EXPECT_EQ((std::vector<std::string>{".kalvo-db.lock", "KALVO.OWN"}), NamesIn(dir.Path));  // the test's, still held
+}
+
+// ---- The lock only writers can take.
+
+// A shell as the planter that opens path on descriptor 9 (for reading, or for appending, which
+// makes it), locks it, says "held" and sleeps: one process, so that its end lets the lock go.
+ProgramRun PlanterHolds(const std::string& path, bool append) {
+  ProgramRun run;
+  run.Program = "/bin/sh";
+  run.Args = {"-c", std::string("exec 9") + (append ? ">>" : "<") + "\"$0\" && flock -n 9 && echo held && exec sleep 20",
+              path};
+  run.Env = kalvo::testing::BaseEnvironment();
+  run.Env["PATH"] = "/usr/bin:/bin";
+  run.RunAsUid = kPlanter;
+  run.StderrToStdout = true;
+  return run;
+}
+
+// The victim's directory, which the planter may only read: neither the old lock on the directory
+// itself nor the lock file can be taken by the planter, and neither holds off the victim's add.
+TEST(TheLock, IsNotForThoseWhoMayOnlyRead) {
+  if (std::string missing = MissingTwoUsers(); !missing.empty()) GTEST_SKIP() << missing;
+  if (!PathExists("/usr/bin/flock")) GTEST_SKIP() << "needs flock (Debian: util-linux)";
+  TempDir root;
+  OpenToEveryone(root.Path);
+  std::string dir = root / "kalvo", own = dir + "/KALVO.OWN";
+  WriteFileBytes(own, CrLfLines({"!Own"}) + kClosing);
+  for (const std::string& path : {dir, own}) ASSERT_TRUE(SetOwner(path, kVictim, kVictim));
+  ProgramCopy db(KALVO_DB_PATH);
+  auto add = [&](const std::string& text) {
+    ProgramRun run = DbRun({"add", own, "R", "1224", text});
+    run.Program = db.Path;
+    run.RunAsUid = kVictim;
+    run.Env["KALVO_DB_LOCK_WAIT"] = "1";
+    return RunWhole(run);
+  };
+
+  ProgramResult added;
+  ProgramRun on_directory = PlanterHolds(dir, false);
+  on_directory.SignalWhenOutputHas = "held";
+  on_directory.Signal = SIGKILL;
+  on_directory.ActWhenOutputHas = [&] { added = add("While the directory is locked"); };
+  ProgramResult planter = RunWhole(on_directory);
+  ASSERT_NE(std::string::npos, planter.Stdout.find("held")) << planter.Stdout;
+  EXPECT_EQ(0, added.Status) << added.Stdout;
+  EXPECT_EQ(std::string::npos, added.Stdout.find("waiting")) << added.Stdout;
+
+  // Made by a run killed while it held it, the lock file stays the writers' only.
+  WriteFileBytes(dir + "/.kalvo-db.lock", "");
+  ASSERT_TRUE(SetOwner(dir + "/.kalvo-db.lock", kVictim, kVictim));
+  fs::permissions(dir + "/.kalvo-db.lock", fs::perms(0600));
+  for (bool append : {false, true}) {
+    ProgramResult refused = RunWhole(PlanterHolds(dir + "/.kalvo-db.lock", append));
+    EXPECT_NE(0, refused.Status) << refused.Stdout;
+    EXPECT_EQ(std::string::npos, refused.Stdout.find("held")) << refused.Stdout;
+  }
+  fs::remove(dir + "/.kalvo-db.lock");
+  ProgramResult making = RunWhole(PlanterHolds(dir + "/.kalvo-db.lock", true));
+  EXPECT_EQ(std::string::npos, making.Stdout.find("held")) << making.Stdout;
+  EXPECT_EQ(0, add("Once more").Status);
+  EXPECT_EQ((std::vector<std::string>{"KALVO.OWN", "KALVO.OWN.bak"}), NamesIn(dir));
+}
+
+// In a directory that a group shares, a lock file that someone made for everyone to open would let
+// any user hold off the group's writers: refused, with its owner and mode, when it is not the
+// runner's to mend.
+TEST(TheLock, ALockFileThatOthersMayOpenIsRefusedWithItsOwner) {
+  if (std::string missing = MissingTwoUsers(); !missing.empty()) GTEST_SKIP() << missing;
+  TempDir root;
+  OpenToEveryone(root.Path);
+  std::string dir = root / "shared", own = dir + "/KALVO.OWN", lock = dir + "/.kalvo-db.lock";
+  std::string bytes = CrLfLines({"!Own"}) + kClosing;
+  WriteFileBytes(own, bytes);
+  ASSERT_TRUE(SetOwner(dir, 0, kVictim));
+  OpenToEveryone(dir, 02775);
+  ASSERT_TRUE(SetOwner(own, kVictim, kVictim));
+  WriteFileBytes(lock, "");
+  ASSERT_TRUE(SetOwner(lock, kPlanter, kVictim));
+  fs::permissions(lock, fs::perms(0664));
+  ProgramCopy db(KALVO_DB_PATH);
+  ProgramRun run = DbRun({"add", own, "R", "1224", "Shared"});
+  run.Program = db.Path;
+  run.RunAsUid = kVictim;
+  ProgramResult result = RunWhole(run);
+  EXPECT_EQ(2, result.Status) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(lock + ", the lock file of " + dir +
+                                                  " (owned by uid 4101, mode 0664), may be opened by users who may "
+                                                  "not write in " + dir)) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(own + " is as it was")) << result.Stdout;
+  EXPECT_EQ(bytes, ReadFileBytes(own));
 }
 
 // ---- The rewrite keeps what the file was, or refuses.
@@ -316,6 +479,28 @@ TEST(Keeps, OwnerGroupModeAndExtendedAttributes) {
     if (attributes) {
       EXPECT_EQ("kept", AttributeOf(file, "user.kalvo").value_or("none"));
     }
+  }
+}
+
+// The backup gets the file's ACL: without it the mode's group bits, which stand for the ACL's mask,
+// would give the file's group the write access that only the named user had (0640 and u:4101:rw
+// read as 0660).
+TEST(Keeps, TheAclOnTheNewFileAndTheBackup) {
+  TempDir dir;
+  std::string file = dir / "KALVO.OWN";
+  WriteFileBytes(file, CrLfLines({"S0102     B", "S0101     A"}));
+  fs::permissions(file, fs::perms(0640));
+  if (!kalvo::testing::SetAclWithNamedUser(file, 6, 4, 0, kPlanter, 6)) {
+    GTEST_SKIP() << "the file system here keeps no ACLs";
+  }
+  std::optional<std::string> acl = AttributeOf(file, "system.posix_acl_access");
+  ASSERT_TRUE(acl.has_value());
+  ASSERT_EQ(0660u, OwnerOf(file).Mode);  // the mask in the group bits
+  ProgramResult result = RunDb({"fix", file});
+  ASSERT_EQ(0, result.Status) << result.Stdout;
+  for (const std::string& path : {file, file + ".bak"}) {
+    EXPECT_EQ(acl, AttributeOf(path, "system.posix_acl_access")) << path;
+    EXPECT_EQ(0660u, OwnerOf(path).Mode) << path;
   }
 }
 
