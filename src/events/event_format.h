@@ -37,22 +37,28 @@ static_assert(std::string_view(EndKey.data(), EndKey.size()) == kClosingLine);
 // Both keys before the first lines are read.
 inline constexpr MergeKey kBlankKey = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
+// The first eight characters of a key as one number, its head: heads sort as the characters do,
+// by unsigned codes left to right.
+inline std::uint64_t HeadOf(const char* key) {
+  std::uint64_t head = 0;
+  std::memcpy(&head, key, sizeof head);
+  if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
+  return head;
+}
+
+// Its last two characters as one number, in the same order.
+inline std::uint16_t TailOf(const char* key) {
+  std::uint16_t tail = 0;
+  std::memcpy(&tail, key + 8, sizeof tail);
+  if constexpr (std::endian::native == std::endian::little) tail = __builtin_bswap16(tail);
+  return tail;
+}
+
 // Merge order: true when the key at a (ten characters) sorts before the key at b or equals it,
-// by unsigned codes left to right: the first eight and the last two as numbers in their order.
+// by unsigned codes left to right: the head first, then the last two.
 inline bool KeyAtMost(const char* a, const char* b) {
-  std::uint64_t head_a = 0, head_b = 0;
-  std::uint16_t tail_a = 0, tail_b = 0;
-  std::memcpy(&head_a, a, sizeof head_a);
-  std::memcpy(&head_b, b, sizeof head_b);
-  std::memcpy(&tail_a, a + 8, sizeof tail_a);
-  std::memcpy(&tail_b, b + 8, sizeof tail_b);
-  if constexpr (std::endian::native == std::endian::little) {
-    head_a = __builtin_bswap64(head_a);
-    head_b = __builtin_bswap64(head_b);
-    tail_a = __builtin_bswap16(tail_a);
-    tail_b = __builtin_bswap16(tail_b);
-  }
-  return head_a != head_b ? head_a < head_b : tail_a <= tail_b;
+  std::uint64_t head_a = HeadOf(a), head_b = HeadOf(b);
+  return head_a != head_b ? head_a < head_b : TailOf(a) <= TailOf(b);
 }
 inline bool KeyAtMost(const MergeKey& a, const MergeKey& b) { return KeyAtMost(a.data(), b.data()); }
 

@@ -57,11 +57,15 @@ __attribute__((target("avx2"))) inline std::uint64_t StopsOfAvx2(const char* byt
 
 __attribute__((target("avx2"))) void MarkAvx2(const char* text, std::size_t words, std::uint64_t* stops) {
   std::size_t w = 0;
-  for (; w + 4 <= words; w += 4) {  // four at a time: the loop's own steps weigh on so short a body
+  for (; w + 8 <= words; w += 8) {  // eight at a time: the loop's own steps weigh on so short a body
     stops[w] = StopsOfAvx2(text + w * kWordBytes);
     stops[w + 1] = StopsOfAvx2(text + (w + 1) * kWordBytes);
     stops[w + 2] = StopsOfAvx2(text + (w + 2) * kWordBytes);
     stops[w + 3] = StopsOfAvx2(text + (w + 3) * kWordBytes);
+    stops[w + 4] = StopsOfAvx2(text + (w + 4) * kWordBytes);
+    stops[w + 5] = StopsOfAvx2(text + (w + 5) * kWordBytes);
+    stops[w + 6] = StopsOfAvx2(text + (w + 6) * kWordBytes);
+    stops[w + 7] = StopsOfAvx2(text + (w + 7) * kWordBytes);
   }
   for (; w < words; ++w) stops[w] = StopsOfAvx2(text + w * kWordBytes);
 }

@@ -40,23 +40,6 @@
 
 namespace kalvo::events {
 
-// Eight characters as one number, as KeyAtMost compares keys: their order is the order of the
-// numbers. For a line's first eight, its head.
-inline std::uint64_t HeadOf(const char* columns) {
-  std::uint64_t head = 0;
-  std::memcpy(&head, columns, sizeof head);
-  if constexpr (std::endian::native == std::endian::little) head = __builtin_bswap64(head);
-  return head;
-}
-
-// Columns 9-10 of a key as one number, as KeyAtMost compares them after the head.
-inline std::uint16_t TailOf(const char* columns) {
-  std::uint16_t tail = 0;
-  std::memcpy(&tail, columns + 8, sizeof tail);
-  if constexpr (std::endian::native == std::endian::little) tail = __builtin_bswap16(tail);
-  return tail;
-}
-
 // The heads from Low up to, not including, High.
 struct KeySpan {
   std::uint64_t Low = 0, High = 0;
@@ -109,7 +92,7 @@ struct StopCursor {
 
 // The stop the cursor stands at.
 inline const char* StopAt(const StopCursor& cursor) {
-  return cursor.Base + static_cast<std::size_t>(std::countr_zero(cursor.Stops));
+  return cursor.Base + __builtin_ctzll(cursor.Stops);  // never zero, so without the test for it
 }
 
 // Moves the cursor to the next stop.
@@ -128,7 +111,8 @@ inline void PassStop(StopCursor& cursor) {
 void PassOnFive(ScanMethod method, StopCursor& cursor, std::uint64_t low, std::uint64_t width);
 // ... while the stop is a CR LF, at least ten bytes on from `next` (which it moves along, to the
 // byte after each CR LF passed), and the next line's head lies from `low` on for `width`, or
-// lies `width` on (the personal file's head) with columns 9-10 that sort at most as `own_tail`.
+// lies `tie` on from `low` (the personal file's head) with columns 9-10 that sort at most as
+// `own_tail`.
 void PassOnHead(ScanMethod method, StopCursor& cursor, const char*& next, std::uint64_t low, std::uint64_t width,
                 std::uint64_t tie, std::uint16_t own_tail);
 
