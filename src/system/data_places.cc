@@ -7,10 +7,20 @@
 
 namespace kalvo::system {
 
+namespace {
+
+// A directory with a name joined to it: "/" and "kalvo" give "/kalvo", not "//kalvo".
+std::string Joined(std::string dir, std::string_view name) {
+  while (!dir.empty() && dir.back() == '/') dir.pop_back();
+  return dir + "/" + std::string(name);
+}
+
+}  // namespace
+
 std::string PersonalDataDirectory(const std::optional<std::string>& xdg_data_home,
                                   const std::optional<std::string>& home) {
-  if (xdg_data_home && !xdg_data_home->empty() && xdg_data_home->front() == '/') return *xdg_data_home + "/kalvo";
-  if (home && !home->empty()) return *home + "/.local/share/kalvo";
+  if (xdg_data_home && !xdg_data_home->empty() && xdg_data_home->front() == '/') return Joined(*xdg_data_home, "kalvo");
+  if (home && !home->empty()) return Joined(*home, ".local/share/kalvo");
   return {};
 }
 

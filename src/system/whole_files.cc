@@ -661,6 +661,26 @@ int DateEmptyFile(const HeldDirectory& dir, const std::string& name, const FileT
   return error;
 }
 
+int IdentityOf(const std::string& path, FileIdentity& identity) {
+  identity = FileIdentity();
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  identity.Exists = true;
+  identity.Regular = S_ISREG(st.st_mode);
+  identity.Directory = S_ISDIR(st.st_mode);
+  identity.Device = st.st_dev;
+  identity.Inode = st.st_ino;
+  return 0;
+}
+
+int WriteToExisting(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = WriteAll(fd, bytes);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
 unsigned NewFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);

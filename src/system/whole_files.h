@@ -179,6 +179,21 @@ int PutNewFile(const HeldDirectory& dir, const std::string& name, std::string_vi
 // not followed): 0; EINVAL when the name is no such file; or the errno.
 int DateEmptyFile(const HeldDirectory& dir, const std::string& name, const FileTime& time);
 
+// What a name leads to, links followed: whether it is there, what it is and which file it is.
+struct FileIdentity {
+  bool Exists = false;
+  bool Regular = false, Directory = false;
+  unsigned long long Device = 0, Inode = 0;
+  bool operator==(const FileIdentity& other) const {
+    return Exists && other.Exists && Device == other.Device && Inode == other.Inode;
+  }
+};
+// 0 (Exists false when nothing is there) or the errno of looking.
+int IdentityOf(const std::string& path, FileIdentity& identity);
+// Writes bytes to a file that is there and is no regular file (a device such as /dev/null, a FIFO),
+// as it stands: nothing is made, cut or renamed. 0 or the errno.
+int WriteToExisting(const std::string& path, std::string_view bytes);
+
 // The mode of a new file: 0666 less the umask.
 unsigned NewFileMode();
 // Whether the running user may write the file by its permissions: 0, EACCES, or the errno of asking.

@@ -139,7 +139,12 @@ ProgramResult RunWhole(const ProgramRun& run) {
       int fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(fd, 1);
     }
-    if (run.StderrToStdout) ::dup2(1, 2);
+    if (run.StderrToStdout) {
+      ::dup2(1, 2);
+    } else if (!run.StderrPath.empty()) {
+      int fd = ::open(run.StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(fd, 2);
+    }
     for (int fd = 3; fd < 256; ++fd) ::close(fd);
     ::signal(SIGPIPE, SIG_DFL);
     rlimit no_core = {0, 0};

@@ -24,6 +24,7 @@ struct ProgramRun {
   bool StdoutPipeClosedEarly = false;  // stdout a pipe whose reader is gone
   bool StdoutNonBlocking = false;   // stdout a non-blocking pipe whose reader starts only after 300 ms
   bool StderrToStdout = false;      // fd 2 the same as fd 1: the report and the errors in one text
+  std::string StderrPath;           // else fd 2 to this file (made or emptied) instead of the test's own
   std::string SignalWhenOutputHas;  // once the output holds this, send Signal
   int Signal = 0;
   std::function<void()> ActWhenOutputHas;  // at that moment, before any Signal, run this too

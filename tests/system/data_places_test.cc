@@ -17,6 +17,9 @@ const PersonalCase kPersonalCases[] = {
     {"HomeWithoutXdg", std::nullopt, "/home/u", "/home/u/.local/share/kalvo"},
     {"EmptyXdgIsUnset", "", "/home/u", "/home/u/.local/share/kalvo"},
     {"RelativeXdgIsUnset", "data", "/home/u", "/home/u/.local/share/kalvo"},
+    {"XdgDataHomeTheRoot", "/", "/home/u", "/kalvo"},
+    {"XdgDataHomeEndingInASlash", "/x/data/", "/home/u", "/x/data/kalvo"},
+    {"HomeTheRoot", std::nullopt, "/", "/.local/share/kalvo"},
     {"NeitherKnown", std::nullopt, std::nullopt, ""},
     {"EmptyHome", std::nullopt, "", ""},
 };

@@ -76,7 +76,7 @@ TEST(OwnLinks, StopAtAnotherUsersLinkAndTellWhereItLeadsAndWhoMadeIt) {
 struct StepCase {
   const char* Name;
   const char* Given;
-  bool TheirsIsOthers;  // "theirs" given to another user (the case needs root)
+  bool TheirsIsOthers;  // "theirs" given to another user, uid 4101 (the case needs root)
   LinkStop Expected;
   const char* StopsAt;
   friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.Name; }
@@ -100,7 +100,7 @@ TEST_P(LinkSteps, AreHeldToTheRuleOfLinks) {
   fs::create_symlink("real", dir / "mine");
   fs::create_symlink(dir / "real", dir / "theirs");
   fs::create_symlink("theirs/file", dir / "via");
-  if (c.TheirsIsOthers && !kalvo::testing::SetOwner(dir / "theirs", 65534, 65534, true)) {
+  if (c.TheirsIsOthers && !kalvo::testing::SetOwner(dir / "theirs", 4101, 4101, true)) {
     GTEST_SKIP() << "giving a link to another user needs root";
   }
   LinkEnd end = FollowOwnLinks(dir / c.Given);
@@ -108,7 +108,7 @@ TEST_P(LinkSteps, AreHeldToTheRuleOfLinks) {
   EXPECT_EQ(dir / c.StopsAt, end.Path);
   if (c.Expected == LinkStop::OthersLink) {
     EXPECT_EQ(dir / "real", end.Target);
-    EXPECT_EQ(65534u, end.Owner);
+    EXPECT_EQ(4101u, end.Owner);
   }
 }
 

@@ -24,17 +24,19 @@ constexpr std::string_view kToolHelp =
     "(KALVO.JAN .. KALVO.DEC, KALVO.OWN).\n"
     "\n"
     "Commands:\n"
-    "  check FILE...              report what the program will get wrong in the files\n"
-    "  fix [--dry-run] FILE...    rewrite the files in canonical form (the old one\n"
+    "  check [FILE...]            report what the program will get wrong in the files\n"
+    "  fix [--dry-run] [FILE...]  rewrite the files in canonical form (the old one\n"
     "                             kept as FILE.bak)\n"
-    "  add FILE TYPE MMDD [YEAR] TEXT...\n"
+    "  add [FILE] TYPE MMDD [YEAR] TEXT...\n"
     "                             insert one line at its sorted place\n"
     "  import FILE... [--into DIR]\n"
     "                             bring in calendar, vCard and iCalendar files\n"
-    "  export --ics [FILE...] [-o OUT]\n"
-    "                             write the database as one iCalendar file\n"
+    "  export [--all] [FILE...] [-o OUT]\n"
+    "                             write your dates as one iCalendar file\n"
     "  init [DIR]                 make a data directory of your own from the\n"
     "                             installed database\n"
+    "Without a FILE, check, fix and add work on the data directory the listing\n"
+    "program reads (add and fix on its KALVO.OWN), and so do import and export.\n"
     "\n"
     "kalvo-db COMMAND --help tells more about a command; kalvo-db --version tells\n"
     "the version.\n"
@@ -95,7 +97,8 @@ int KalvoDbMain(const std::vector<std::string>& args) {
     // when memory ran out is as it was, and so is every file after it.
     (void)system::WriteAll(1, output.Out);
     (void)system::WriteAll(2, output.Err);
-    (void)system::WriteAll(2, "kalvo-db: out of memory; the file being worked on is as it was\n");
+    (void)system::WriteAll(2, "kalvo-db: out of memory; the file being worked on is as it was, or not made if it "
+                              "was to be new\n");
     return static_cast<int>(ToolStatus::Failed);
   }
   // A report that cannot be written is a failed run, even when every file came out right.

@@ -1,8 +1,9 @@
 #include "commands/add_command.h"
 
-
 #include "entries/entry.h"
 #include "entries/event_lines.h"
+#include "events/event_format.h"
+#include "files/data_directory.h"
 #include "files/rewrite.h"
 #include "text/utf8.h"
 
@@ -11,10 +12,13 @@ namespace kalvo::db {
 namespace {
 
 constexpr std::string_view kAddHelp =
-    "Usage: kalvo-db add [--weekday N] [--own-copy] FILE TYPE MMDD [YEAR] TEXT...\n"
-    "Inserts one line at its sorted place in FILE, which is created with a header\n"
-    "line and the closing lines when it does not exist; the rest of the file is put\n"
-    "in canonical form as fix does, and the old file is kept as FILE.bak.\n"
+    "Usage: kalvo-db add [--weekday N] [--own-copy] [FILE] TYPE MMDD [YEAR] TEXT...\n"
+    "Inserts one line at its sorted place in FILE, by default KALVO.OWN of the data\n"
+    "directory the listing program reads (not the installed database: name it to\n"
+    "write there). FILE is created with a header line and the closing lines when it\n"
+    "does not exist; the rest of the file is put in canonical form as fix does, and\n"
+    "the old file is kept as FILE.bak. A first word that is a TYPE is the TYPE:\n"
+    "write a FILE called B, R, S or * as ./B.\n"
     "  TYPE   B (birthday), R (thing to remember), S (event in history) or *\n"
     "         (never printed)\n"
     "  MMDD   month and day: 1216; ?? for every month (??16) or every day of the\n"
@@ -25,8 +29,8 @@ constexpr std::string_view kAddHelp =
     "         starts like a year\n"
     "  --weekday N   a weekday line, listed only on that weekday (1 Sunday ..\n"
     "                7 Saturday) and only for today's date:\n"
-    "                \"add --weekday 2 KALVO.OWN R '12\?\?' Team meeting\" is every\n"
-    "                Monday in December\n"
+    "                \"add --weekday 2 R '12\?\?' Team meeting\" is every Monday in\n"
+    "                December\n"
     "  --own-copy    make FILE, a link into the installed database, a file of your\n"
     "                own first (upgrades then no longer reach it)\n"
     "A text too wide for one line goes on in continuation lines.\n"
@@ -34,9 +38,20 @@ constexpr std::string_view kAddHelp =
     "Exit status: 0 added, 1 the file left alone, 2 bad arguments or a file that\n"
     "cannot be read or written.\n";
 
-// Options stop at TYPE, so that a TEXT may start with '-'.
+// Whether a word is a TYPE, which tells that no FILE comes before it.
+bool IsType(std::string_view word) {
+  return word.size() == 1 && std::string_view("BRS*").find(word[0]) != std::string_view::npos;
+}
+
+// Where TYPE stands: first, or after the FILE.
+std::size_t TypeAt(const std::vector<std::string>& operands) {
+  return !operands.empty() && IsType(operands.front()) ? 0 : 1;
+}
+
+// Options stop at MMDD, so that a TEXT may start with '-'.
+std::size_t OperandsBeforeText(const std::vector<std::string>& operands) { return TypeAt(operands) + 2; }
+
 constexpr OptionRule kAddOptions[] = {{"--weekday", "", "--weekday needs a day 1..7"}, {kOwnCopyOption, "", ""}};
-constexpr std::size_t kOperandsBeforeText = 3;
 
 // "1216", "??16", "12??": the date columns, or the reason they are refused, as check tells it of a
 // line of the file.
@@ -68,17 +83,20 @@ std::string ReadText(const std::vector<std::string>& words, std::size_t from, st
   return "";
 }
 
-// The entry that TYPE MMDD [YEAR] TEXT... and --weekday describe, or the reason it is refused.
-std::string EntryOf(const Arguments& args, NewEntry& entry) {
+// The entry that TYPE MMDD [YEAR] TEXT... and --weekday describe, from the operand at, or the
+// reason it is refused.
+std::string EntryOf(const Arguments& args, std::size_t at, NewEntry& entry) {
   const std::vector<std::string>& words = args.Operands;
-  if (words[1].size() != 1 || std::string_view("BRS*").find(words[1][0]) == std::string_view::npos) {
-    return "TYPE must be B, R, S or *, not \"" + words[1] + "\"";
-  }
-  entry.Type = words[1][0];
-  if (std::string reason = ReadDateArgument(words[2], entry.Date); !reason.empty()) return reason;
+  if (!IsType(words[at])) return "TYPE must be B, R, S or *, not \"" + words[at] + "\"";
+  entry.Type = words[at][0];
+  if (std::string reason = ReadDateArgument(words[at + 1], entry.Date); !reason.empty()) return reason;
   // A -- where the year could stand makes the next word text, whatever it looks like.
-  bool year_ends = args.DoubleDashAt == kOperandsBeforeText;
-  std::size_t text_from = words.size() > 4 && !year_ends && ReadYearArgument(words[3], entry.Year) ? 4 : 3;
+  std::size_t year_at = at + 2;
+  bool year_ends = args.DoubleDashAt == year_at;
+  std::size_t text_from = !year_ends && ReadYearArgument(words[year_at], entry.Year) ? year_at + 1 : year_at;
+  if (text_from == words.size()) {
+    return "add needs a TEXT after the YEAR " + words[year_at] + "; put -- before a TEXT that starts like a year";
+  }
   std::string text;
   if (std::string reason = ReadText(words, text_from, text); !reason.empty()) return reason;
   entry.Texts.push_back(text);
@@ -126,10 +144,18 @@ void ReportAdded(const LoadedFile& file, const std::vector<std::string>& lines, 
 }
 
 ToolStatus RunAdd(const Arguments& args, ToolOutput& output) {
-  if (args.Operands.size() < 4) return UsageError(output, "add", "add needs FILE TYPE MMDD and a TEXT");
-  const std::string& path = args.Operands[0];
+  std::size_t at = TypeAt(args.Operands);
+  if (args.Operands.size() < at + 3) return UsageError(output, "add", "add needs [FILE] TYPE MMDD and a TEXT");
   NewEntry entry;
-  std::string problem = EntryOf(args, entry);
+  std::string problem = EntryOf(args, at, entry);
+  std::string path;
+  if (problem.empty() && at == 0) {
+    std::string dir;
+    if (!DataDirectoryToWrite("add", dir, output)) return ToolStatus::Failed;
+    path = dir + "/" + std::string(events::kOwnFileName);
+  } else if (at == 1) {
+    path = args.Operands[0];
+  }
   if (problem.empty()) problem = WrongMonthFile(path, ReadDateColumns(entry.Date).Month);
   if (!problem.empty()) return UsageError(output, "add", problem);
 
@@ -153,6 +179,6 @@ ToolStatus RunAdd(const Arguments& args, ToolOutput& output) {
 
 }  // namespace
 
-const Command kAddCommand = {"add", kAddHelp, {kAddOptions, kOperandsBeforeText}, RunAdd};
+const Command kAddCommand = {"add", kAddHelp, {kAddOptions, OperandsBeforeText}, RunAdd};
 
 }  // namespace kalvo::db

@@ -40,7 +40,8 @@ std::string ReadArguments(const std::vector<std::string>& words, const ArgumentR
       read.DoubleDashAt = read.Operands.size();
       continue;
     }
-    bool is_option = word.size() > 1 && word[0] == '-' && read.Operands.size() < rules.OptionsBefore;
+    bool is_option = word.size() > 1 && word[0] == '-' &&
+                     (rules.OptionsBefore == nullptr || read.Operands.size() < rules.OptionsBefore(read.Operands));
     if (!is_option) {
       read.Operands.push_back(word);
       continue;

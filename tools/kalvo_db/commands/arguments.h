@@ -19,9 +19,9 @@ struct OptionRule {
 // What a command's words may hold.
 struct ArgumentRules {
   std::span<const OptionRule> Options;
-  // Options are known only before this many operands; later words that start with '-' are
-  // operands, so that add's TEXT may start with one.
-  std::size_t OptionsBefore = static_cast<std::size_t>(-1);
+  // Options are known only before this many operands (as the operands read so far tell it: null
+  // for no end); later words that start with '-' are operands, so that add's TEXT may start with one.
+  std::size_t (*OptionsBefore)(const std::vector<std::string>& operands) = nullptr;
 };
 
 // A command's words as read.

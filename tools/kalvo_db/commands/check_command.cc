@@ -1,6 +1,10 @@
 #include "commands/check_command.h"
 
 #include "entries/check.h"
+#include "entries/entry.h"
+#include "events/event_format.h"
+#include "files/data_directory.h"
+#include "system/directories.h"
 #include "system/files.h"
 #include "system/whole_files.h"
 
@@ -9,7 +13,7 @@ namespace kalvo::db {
 namespace {
 
 constexpr std::string_view kCheckHelp =
-    "Usage: kalvo-db check FILE...\n"
+    "Usage: kalvo-db check [FILE...]\n"
     "Reads each event file the way the listing program does and reports, as\n"
     "FILE:LINE: warning: MESSAGE, everything that makes an entry silently go missing\n"
     "or show in the wrong place: LF-only or mixed line ends, lines over 255\n"
@@ -19,7 +23,8 @@ constexpr std::string_view kCheckHelp =
     "'!' lines after the first event line, a Ctrl-Z before the end and unknown type\n"
     "characters; then a byte order mark, text that is not UTF-8 (with a guess of\n"
     "its code page for fix --from-encoding) and scratch files that an interrupted\n"
-    "rewrite left. A summary line follows.\n"
+    "rewrite left. A summary line follows. Without FILE: the event files of the\n"
+    "data directory the program reads, and a month file missing there is a finding.\n"
     "Exit status: 0 clean, 1 findings, 2 a file could not be read.\n";
 
 // What the summary line counts.
@@ -63,18 +68,53 @@ void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally
   }
 }
 
+// The event files of a data directory that are there, month files first; the month files that
+// are missing there are told as the finding they are: the program stops on a day of their month.
+std::vector<std::string> EventFilesOf(const std::string& dir, ToolOutput& output, CheckTally& tally) {
+  std::vector<std::string> files, missing;
+  for (int month = 1; month <= 12; ++month) {
+    std::string path = dir + "/" + MonthFileName(month);
+    (system::PathExists(path) ? files : missing).push_back(system::PathExists(path) ? path : MonthFileName(month));
+  }
+  bool own = system::PathExists(dir + "/" + std::string(events::kOwnFileName));
+  if (!missing.empty() && (own || !files.empty())) {
+    output.Out += dir + ": warning: " +
+                  (files.empty() ? std::string("no month file (KALVO.JAN .. KALVO.DEC)") : Joined(missing) + " missing") +
+                  ": the program lists nothing from this directory on a day of " +
+                  (files.empty() ? "any month" : missing.size() == 1 ? "that month" : "those months") +
+                  ", it stops with \"Missing\" and the file's name; kalvo-db init adds them as links to the "
+                  "installed database\n";
+    ++tally.Findings;
+    ++tally.FilesWithFindings;
+  }
+  if (own) files.push_back(dir + "/" + std::string(events::kOwnFileName));
+  return files;
+}
+
 ToolStatus RunCheck(const Arguments& args, ToolOutput& output) {
-  if (args.Operands.empty()) return UsageError(output, "check", "check needs at least one FILE");
   ToolStatus status = ToolStatus::Clean;
   CheckTally tally;
-  for (const std::string& path : args.Operands) CheckOneFile(path, output, tally, status);
-  int checked = static_cast<int>(args.Operands.size()) - tally.Unreadable;
-  std::string summary = "kalvo-db check: " + Plural(checked, "file", "files") + " checked, ";
+  std::vector<std::string> files = args.Operands;
+  std::string where;  // without FILEs: " in DIR", the data directory checked
+  if (files.empty()) {
+    std::string dir = DataDirectoryToRead().Dir;
+    where = " in " + dir;
+    files = EventFilesOf(dir, output, tally);
+    if (files.empty()) {
+      output.Err += "kalvo-db: no event files (KALVO.JAN .. KALVO.DEC, KALVO.OWN) in " + dir +
+                    ", the data directory the program reads; kalvo-db init makes a data directory of your own\n";
+      return ToolStatus::Failed;
+    }
+  }
+  for (const std::string& path : files) CheckOneFile(path, output, tally, status);
+  int checked = static_cast<int>(files.size()) - tally.Unreadable;
+  std::string summary = "kalvo-db check: " + Plural(checked, "file", "files") + " checked" + where + ", ";
   summary += tally.Findings == 0 ? "no findings"
                                  : Plural(tally.Findings, "finding", "findings") + " in " +
                                        std::to_string(tally.FilesWithFindings);
   if (tally.Unreadable > 0) summary += ", " + Plural(tally.Unreadable, "file", "files") + " not read";
   output.Out += summary + "\n";
+  if (tally.Findings > 0) status = Worst(status, ToolStatus::Findings);
   return status;
 }
 

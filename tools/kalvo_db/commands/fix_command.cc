@@ -3,6 +3,7 @@
 #include "text/code_page.h"
 #include "entries/event_lines.h"
 #include "events/event_format.h"
+#include "files/data_directory.h"
 #include "files/rewrite.h"
 #include "text/utf8.h"
 
@@ -13,8 +14,9 @@ namespace {
 using events::kKeyWidth;
 
 constexpr std::string_view kFixHelp =
-    "Usage: kalvo-db fix [--dry-run] [--own-copy] [--from-encoding CP] FILE...\n"
-    "Rewrites each file in canonical form: its leading '!' header lines first, then\n"
+    "Usage: kalvo-db fix [--dry-run] [--own-copy] [--from-encoding CP] [FILE...]\n"
+    "Rewrites each file (by default KALVO.OWN of the data directory the listing\n"
+    "program reads) in canonical form: its leading '!' header lines first, then\n"
     "the event lines sorted by their first ten characters (stable, and each line\n"
     "keeps the continuation lines that follow it), CR LF line ends and the two\n"
     "closing lines of ten 'z'. Nothing else changes: lines stay byte for byte,\n"
@@ -173,14 +175,19 @@ void FixOneFile(const std::string& given, const FixRequest& request, ToolOutput&
 }
 
 ToolStatus RunFix(const Arguments& args, ToolOutput& output) {
-  if (args.Operands.empty()) return UsageError(output, "fix", "fix needs at least one FILE");
+  std::vector<std::string> files = args.Operands;
+  if (files.empty()) {
+    std::string dir;
+    if (!DataDirectoryToWrite("fix", dir, output)) return ToolStatus::Failed;
+    files.push_back(dir + "/" + std::string(events::kOwnFileName));
+  }
   std::string encoding = args.Value("--from-encoding", "");
   if (args.Has("--from-encoding") && !IsKnownCodePage(encoding)) {
     return UsageError(output, "fix", "--from-encoding must be CP437, CP1252 or LATIN1, not \"" + encoding + "\"");
   }
   ToolStatus status = ToolStatus::Clean;
   FixRequest request{args.Has("--dry-run"), args.Has(kOwnCopyOption), encoding};
-  for (const std::string& path : args.Operands) FixOneFile(path, request, output, status);
+  for (const std::string& path : files) FixOneFile(path, request, output, status);
   return status;
 }
 

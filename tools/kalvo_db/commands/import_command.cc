@@ -39,13 +39,13 @@ constexpr std::string_view kImportHelp =
     "  skipped and counted; a line that cannot be read (a movable date, a weekday,\n"
     "  '*') is reported and left out.\n"
     "Address books and calendars go into KALVO.OWN of DIR, by default the data\n"
-    "directory the listing program reads (KALVO; else the current directory, your\n"
-    "own data directory or the installed database); calendar files go into DIR's\n"
-    "month files and need --into. Files are created when missing, and every file\n"
-    "touched is left in canonical form (the old one kept as FILE.bak). An entry\n"
-    "that is there already, under any type, is not added again, so importing a\n"
-    "file twice adds nothing the second time; a text too wide for one line goes\n"
-    "on in continuation lines.\n"
+    "directory the listing program reads (KALVO; else the current directory or your\n"
+    "own data directory; the installed database only when --into names it);\n"
+    "calendar files go into DIR's month files and need --into. Files are created\n"
+    "when missing, and every file touched is left in canonical form (the old one\n"
+    "kept as FILE.bak). An entry that is there already, under any type, is not\n"
+    "added again, so importing a file twice adds nothing the second time; a text\n"
+    "too wide for one line goes on in continuation lines.\n"
     "  --into DIR  the data directory to fill\n"
     "  --type T    the type of a calendar file's lines: auto (the default): B for\n"
     "              an entry that says someone was born (the word \"born\"), S for\n"
@@ -84,7 +84,7 @@ void ReadCalendarFile(const std::string& path, std::string_view bytes, const std
                       const std::string& into, EntriesByFile& by_file, ToolOutput& output, ToolStatus& status) {
   CalendarRead read = ReadCalendarText(bytes);
   for (const UnreadLine& unread : read.Unread) {
-    output.Out += path + ":" + std::to_string(unread.Line) + ": warning: cannot read this line (" + unread.Reason +
+    output.Err += path + ":" + std::to_string(unread.Line) + ": warning: cannot read this line (" + unread.Reason +
                   "); it is not imported\n";
     status = Worst(status, ToolStatus::Findings);
   }
@@ -173,8 +173,10 @@ ToolStatus RunImport(const Arguments& args, ToolOutput& output) {
   if (type != "S" && type != "B" && type != "R" && type != "auto" && type != "vcard" && type != "ics") {
     return UsageError(output, "import", "--type must be S, B, R, auto, vcard or ics, not \"" + type + "\"");
   }
-  // Address books and calendars go into the personal file of the directory the program reads.
-  std::string dir = into.empty() ? DataDirectoryToRead() : into;
+  // Address books and calendars go into the personal file of the directory the program reads,
+  // when that is not the installed database.
+  std::string dir = into;
+  if (into.empty() && !DataDirectoryToWrite("import", dir, output)) return ToolStatus::Failed;
   if (!system::IsDirectory(dir)) return UsageError(output, "import", dir + " is no directory");
   std::string own = dir + "/" + std::string(events::kOwnFileName);
   ToolStatus status = ToolStatus::Clean;

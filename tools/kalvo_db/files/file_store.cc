@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "output/tool_output.h"
+#include "system/data_places.h"
 #include "system/directories.h"
 #include "system/environment.h"
 #include "system/files.h"
@@ -23,25 +24,15 @@ std::string Octal(unsigned mode) {
   return text;
 }
 
-// The file a name stands for by the one rule of links (system/links); a name that cannot be looked
-// at is the read's to report.
-bool FollowOwnLinks(const std::string& given, std::string& real, std::string& err) {
-  system::LinkEnd end = system::FollowOwnLinks(given);
-  switch (end.Stop) {
-    case system::LinkStop::End:
-    case system::LinkStop::Unreadable:
-      real = end.Path;
-      return true;
-    case system::LinkStop::OthersLink:
-      err += "kalvo-db: " + end.Path + " is a symbolic link to " + end.Target + " that another user (uid " +
-             std::to_string(end.Owner) +
-             ") made; kalvo-db follows only your own links and root's: nothing was read or changed\n";
-      return false;
-    case system::LinkStop::TooManyLinks: break;
-  }
-  err += "kalvo-db: cannot read " + given + ": " + ErrorText(ELOOP) + "\n";
-  return false;
+// Whether a directory is the installed database, which is every user's: the hint for a user who
+// may not write there is a data directory of their own.
+bool IsInstalledDatabase(const std::string& dir) {
+  system::FileIdentity here, installed;
+  return system::IdentityOf(dir, here) == 0 && system::IdentityOf(system::InstalledDatabaseDirectory(), installed) == 0 &&
+         here == installed;
 }
+
+constexpr std::string_view kInitHint = "; kalvo-db init makes a data directory of your own";
 
 // What is said of a file when a step refuses or fails before its rename: a file that is not
 // there yet was not made.
@@ -82,7 +73,7 @@ std::string LockFileRefusal(int error, const system::DirectoryLock& lock, const 
   std::string owner = "owned by " + WhoIs(facts.Uid) + ", mode " + Octal(facts.Mode);
   switch (error) {
     case EACCES:
-      if (!facts.Exists) return "you may not write in " + dir;
+      if (!facts.Exists) return "you may not write in " + dir + (IsInstalledDatabase(dir) ? std::string(kInitHint) : "");
       return "you may not open " + facts.Path + ", the lock file of " + dir + " (" + owner +
              "): only those who may write in " + dir + " may";
     case EPERM:
@@ -98,6 +89,24 @@ std::string LockFileRefusal(int error, const system::DirectoryLock& lock, const 
 }
 
 }  // namespace
+
+bool FollowOwnLinks(const std::string& given, std::string& real, std::string& err) {
+  system::LinkEnd end = system::FollowOwnLinks(given);
+  switch (end.Stop) {
+    case system::LinkStop::End:
+    case system::LinkStop::Unreadable:
+      real = end.Path;
+      return true;
+    case system::LinkStop::OthersLink:
+      err += "kalvo-db: " + end.Path + " is a symbolic link to " + end.Target + " that another user (uid " +
+             std::to_string(end.Owner) +
+             ") made; kalvo-db follows only your own links and root's: nothing was read or changed\n";
+      return false;
+    case system::LinkStop::TooManyLinks: break;
+  }
+  err += "kalvo-db: cannot read " + given + ": " + ErrorText(ELOOP) + "\n";
+  return false;
+}
 
 bool LockDirectory(const std::string& path, system::DirectoryLock& lock, std::string& err) {
   std::string dir = system::DirectoryOf(path);
@@ -135,8 +144,9 @@ std::string RefusalFor(const system::HeldFile& file) {
   }
   if (system::RunningUser() != 0 && facts.Uid != system::RunningUser()) {
     return path + " belongs to another user (uid " + std::to_string(facts.Uid) +
-           "): the new file would be yours, and its owner might no longer read it; ask its owner (or root) "
-           "to run this";
+           "): the new file would be yours, and its owner might no longer read it; " +
+           (IsInstalledDatabase(system::DirectoryOf(path)) ? std::string(kInitHint.substr(2))
+                                                            : std::string("ask its owner to run this"));
   }
   if (facts.Links > 1) {
     return path + " has " + std::to_string(facts.Links) +

@@ -15,6 +15,10 @@ struct TakeOptions {
                               // removed, would change it) and no stale scratch file is removed
 };
 
+// The file a name stands for by the one rule of links (system/links): false after the refusal of
+// another user's link, or of too many, has been appended to err; a name that cannot be looked at
+// is the read's to report.
+bool FollowOwnLinks(const std::string& given, std::string& real, std::string& err);
 // Takes the lock of the directory that holds path, which every writing kalvo-db takes (waiting up
 // to KALVO_DB_LOCK_WAIT seconds, and saying so and who holds it); false after the reason has been
 // appended to err.

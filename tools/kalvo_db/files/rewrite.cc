@@ -2,6 +2,7 @@
 
 #include "calendar/run_date.h"
 #include "entries/entry.h"
+#include "files/data_directory.h"
 #include "events/event_format.h"
 #include "files/installed_files.h"
 #include "system/data_places.h"
@@ -93,6 +94,7 @@ bool Store(LoadedFile& file, const std::string& bytes, ToolOutput& output, ToolS
     status = Worst(status, ToolStatus::Failed);
     return false;
   }
+  WarnWithoutMonthFiles(file.Held.Given, output);
   return true;
 }
 

@@ -37,7 +37,7 @@ ToolStatus ReadForeignFile(const std::string& path, std::string_view bytes, Impo
   }
   read.Entries = std::move(kept);
   for (const LeftOut& left : read.Left) {
-    output.Out += path + ":" + std::to_string(left.Line) + ": warning: " + left.Why + "; it is not imported\n";
+    output.Err += path + ":" + std::to_string(left.Line) + ": warning: " + left.Why + "; it is not imported\n";
   }
   for (const ImportedEntry& entry : read.Entries) entries.push_back(FormatEntry(entry.Entry));
   output.Out += path + ": " + Plural(read.Items, cards ? "card" : "event", cards ? "cards" : "events") + " read, " +

@@ -9,7 +9,9 @@ namespace kalvo::db {
 namespace {
 
 constexpr OptionRule kOptions[] = {{"--flag", "-f", ""}, {"--value", "", "--value needs a V"}};
-constexpr ArgumentRules kRules = {kOptions, 2};
+// Options before the first two operands, as add has them before MMDD.
+std::size_t TwoOperands(const std::vector<std::string>&) { return 2; }
+constexpr ArgumentRules kRules = {kOptions, TwoOperands};
 
 // What was read, in one line: the operands, the options, where "--" stood, help, or the error.
 std::string Described(const std::vector<std::string>& words) {
@@ -118,6 +120,19 @@ TEST(AddWords, AnswerHelpAndTakeADashedText) {
   EXPECT_FALSE(kalvo::testing::PathExists(path));
   ASSERT_EQ(0, testing::RunTool({"add", path, "S", "0101", "-5", "degrees", "--weekday", "2"}).Status);
   EXPECT_NE(std::string::npos, kalvo::testing::ReadFileBytes(path).find("S0101     -5 degrees --weekday 2\r\n"));
+}
+
+// Without a FILE the TEXT starts one word earlier, and so does the end of the options.
+TEST(AddWords, WithoutAFileTakeADashedTextAfterMmdd) {
+  kalvo::testing::TempDir dir;
+  kalvo::testing::ProgramRun run =
+      testing::ToolProcess({"add", "--weekday", "2", "R", "01??", "-5", "degrees", "--own-copy"});
+  run.Env["KALVO"] = dir.Path;
+  kalvo::testing::ProgramResult result = kalvo::testing::RunWhole(run);
+  ASSERT_EQ(0, result.Status) << result.Stdout;
+  EXPECT_EQ(kalvo::testing::CrLfLines({"!Personal Birthdays, Reminders & Important Dates",
+                                       "R01??    2-5 degrees --own-copy", "zzzzzzzzzz", "zzzzzzzzzz"}),
+            kalvo::testing::ReadFileBytes(dir / "KALVO.OWN"));
 }
 
 }  // namespace

@@ -181,8 +181,8 @@ TEST(Import, ReportsTheLinesItCannotReadAndImportsTheRest) {
                                        "05/01\tMay Day\n");
   testing::ToolRun run = RunTool({"import", dir / "calendar.odd", "--into=" + dir.Path});
   EXPECT_EQ(1, run.Status);
-  std::vector<std::string> warnings = LinesWith(run.Out, ": warning: cannot read this line");
-  ASSERT_EQ(8u, warnings.size()) << run.Out;
+  std::vector<std::string> warnings = LinesWith(run.Err, ": warning: cannot read this line");
+  ASSERT_EQ(8u, warnings.size()) << run.Err;
   const int lines[] = {1, 2, 3, 4, 5, 6, 7, 8};
   for (std::size_t i = 0; i < warnings.size(); ++i) {
     EXPECT_EQ(0u, warnings[i].find(dir / "calendar.odd:" + std::to_string(lines[i]) + ": warning:")) << warnings[i];
@@ -225,7 +225,8 @@ TEST_P(UnreadCalendarLine, IsLeftOutWithItsReason) {
   EXPECT_EQ(1, run.Status) << run.Out << run.Err;
   EXPECT_EQ(std::vector<std::string>{dir / "calendar.case:1: warning: cannot read this line (" + GetParam().Reason +
                                      "); it is not imported"},
-            LinesWith(run.Out, "warning:"));
+            LinesWith(run.Err, "warning:"));
+  EXPECT_EQ(std::vector<std::string>{}, LinesWith(run.Out, "warning:"));  // results only
   EXPECT_EQ(CrLfLines({"!Events in history for January", "S0106     The next day"}) + kClosing,
             ReadFileBytes(dir / "KALVO.JAN"));
 }

@@ -11,6 +11,7 @@
 #include "support/installation.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "installed_tool.h"
 #include "tool_run.h"
 
 namespace kalvo::db {
@@ -29,52 +30,8 @@ using kalvo::testing::SetOwner;
 using kalvo::testing::TempDir;
 using kalvo::testing::WriteFileBytes;
 
-// kalvo-db in bin/ and the bundled database in share/kalvo/, as an install leaves them.
-struct InstalledTool {
-  InstalledTool() {
-    CopyTree(KALVO_DB_PATH, Tool);
-    for (const char* month : {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"}) {
-      CopyTree(std::string(DATA_DIR) + "/KALVO." + month, Data + "/KALVO." + month);
-    }
-    CopyTree(std::string(DATA_DIR) + "/KALVO.OWN", Data + "/KALVO.OWN.sample");
-    CopyTree(std::string(DATA_DIR) + "/KALVO.OWN", Data + "/KALVO.OWN");
-  }
-  // A run with HOME at Root/home and nothing else of the caller's; report and errors together.
-  ProgramRun Process(const std::vector<std::string>& args) const {
-    ProgramRun run;
-    run.Program = Tool;
-    run.Args = args;
-    run.Env = BaseEnvironment();
-    run.Env["HOME"] = Home;
-    run.StderrToStdout = true;
-    return run;
-  }
-  ProgramResult Run(const std::vector<std::string>& args, const std::string& xdg_data_home = "",
-                    const std::string& lock_wait = "") const {
-    ProgramRun run = Process(args);
-    if (!xdg_data_home.empty()) run.Env["XDG_DATA_HOME"] = xdg_data_home;
-    if (!lock_wait.empty()) run.Env["KALVO_DB_LOCK_WAIT"] = lock_wait;
-    return RunWhole(run);
-  }
-  // Lets every user reach the tool and the database, for a run as another user.
-  void OpenToEveryone() const {
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root.Path)) {
-      if (!entry.is_symlink()) fs::permissions(entry.path(), fs::perms::group_read | fs::perms::others_read |
-                                                              (entry.is_directory() ? fs::perms(0711) : fs::perms::none),
-                                               fs::perm_options::add);
-    }
-    fs::permissions(Root.Path, fs::perms(0755));
-  }
-  TempDir Root;
-  std::string Tool = Root / "bin/kalvo-db";
-  std::string Data = Root / "share/kalvo";
-  std::string Home = Root / "home";
-  std::string Personal = Root / "home/.local/share/kalvo";
-};
-
-bool Has(const ProgramResult& result, const std::string& text) {
-  return result.Stdout.find(text) != std::string::npos;
-}
+using testing::Has;
+using testing::InstalledTool;
 
 TEST(InitCommand, MakesTheDefaultDirectoryAndSaysWhatToAddToBashrc) {
   InstalledTool installed;

@@ -29,12 +29,12 @@ struct HelpCase {
 const HelpCase kHelpCases[] = {
     {"Tool", {"--help"}, "Usage: kalvo-db COMMAND"},
     {"ToolShort", {"-h"}, "Usage: kalvo-db COMMAND"},
-    {"Check", {"check", "--help"}, "Usage: kalvo-db check FILE..."},
-    {"CheckShort", {"check", "-h"}, "Usage: kalvo-db check FILE..."},
-    {"Fix", {"fix", "--help"}, "Usage: kalvo-db fix [--dry-run] [--own-copy] [--from-encoding CP] FILE..."},
-    {"Add", {"add", "--help"}, "Usage: kalvo-db add [--weekday N] [--own-copy] FILE TYPE MMDD [YEAR] TEXT..."},
+    {"Check", {"check", "--help"}, "Usage: kalvo-db check [FILE...]"},
+    {"CheckShort", {"check", "-h"}, "Usage: kalvo-db check [FILE...]"},
+    {"Fix", {"fix", "--help"}, "Usage: kalvo-db fix [--dry-run] [--own-copy] [--from-encoding CP] [FILE...]"},
+    {"Add", {"add", "--help"}, "Usage: kalvo-db add [--weekday N] [--own-copy] [FILE] TYPE MMDD [YEAR] TEXT..."},
     {"Import", {"import", "--help"}, "Usage: kalvo-db import FILE... [--into DIR]"},
-    {"Export", {"export", "--help"}, "Usage: kalvo-db export --ics [FILE...] [-o OUT]"},
+    {"Export", {"export", "--help"}, "Usage: kalvo-db export [--ics] [--all] [FILE...] [-o OUT]"},
     {"Init", {"init", "--help"}, "Usage: kalvo-db init [DIR]"},
 };
 
@@ -63,7 +63,8 @@ TEST(Tool, TellsItsVersion) {
 
 TEST(Tool, BadUsageIsStatusTwoWithNothingOnStandardOutput) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"frobnicate"}, {"check"}, {"check", "--strict", "x"}, {"fix"}}) {
+       {std::vector<std::string>{}, {"frobnicate"}, {"check", "--strict", "x"}, {"fix", "--from-encoding", "EBCDIC"},
+        {"add", "B", "0314"}, {"add", "KALVO.OWN", "B", "0314", "1950"}}) {
     ProgramResult result = RunDb(args);
     EXPECT_EQ(2, result.Status) << (args.empty() ? "" : args[0]);
     EXPECT_EQ("", result.Stdout);

@@ -115,7 +115,7 @@ TEST(ImportVcard, GoesIntoThePersonalFileSortedAndTellsWhatItLeftOut) {
   EXPECT_EQ(1, run.Status);
   EXPECT_EQ(std::vector<std::string>{dir / "book.txt:9: warning: the birthday of Bad Day, \"1990-02-30\": there is "
                                            "no day 30 in February; it is not imported"},
-            LinesWith(run.Out, "warning:"));
+            LinesWith(run.Err, "book.txt:"));
   EXPECT_NE(std::string::npos, run.Out.find("book.txt: 3 cards read, 2 entries to import; 1 date left out"));
   EXPECT_NE(std::string::npos, run.Out.find("KALVO.OWN: added 1 entry (1 line), 1 entry already there")) << run.Out;
   // The birthday was there as a history line already: it is not added under its own type again.
@@ -196,10 +196,10 @@ TEST(ImportIcs, AWeeklyEventTooLongForOneLineIsLeftOut) {
   testing::ToolRun run = RunTool({"import", dir / "long.ics", "--into", dir.Path});
   EXPECT_EQ(1, run.Status);
   // A continuation line has no weekday of its own: it would be listed on every day of January.
-  EXPECT_NE(std::string::npos, run.Out.find("long.ics:4: warning: the text of \"" + std::string(40, 'w') +
+  EXPECT_NE(std::string::npos, run.Err.find("long.ics:4: warning: the text of \"" + std::string(40, 'w') +
                                             "...\": a weekday line must fit on one line, with 245 bytes of "
                                             "text at most; it is not imported"))
-      << run.Out;
+      << run.Err;
   EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
 }
 
@@ -312,11 +312,12 @@ std::multiset<std::string> YearlyDaysByPython(const std::string& ics_path, const
 
 TEST(Export, TheBundledDatabaseReadsBackWithEveryDatedEntryOnceOnItsDay) {
   TempDir dir;
-  ProgramRun run = testing::ToolProcess({"export", "--ics", "-o", dir / "kalvo.ics"});
+  ProgramRun run = testing::ToolProcess({"export", "--all", "-o", dir / "kalvo.ics"});
   run.Env["KALVO"] = ShortPathCopy(DATA_DIR);
   ProgramResult result = RunWhole(run);
   ASSERT_EQ(0, result.Status) << result.Stdout;
-  EXPECT_NE(std::string::npos, result.Stdout.find(" from 13 files to " + dir / "kalvo.ics")) << result.Stdout;
+  EXPECT_NE(std::string::npos, result.Stdout.find(" from 13 files (the event files of " + ShortPathCopy(DATA_DIR) +
+                                                  ") to " + dir / "kalvo.ics")) << result.Stdout;
   std::string text = ReadFileBytes(dir / "kalvo.ics");
 
   std::multiset<std::string> dated = DatedEntriesOfTheDatabase();
@@ -409,10 +410,15 @@ TEST(Export, WithoutKalvoPassesOverAnOwnDirectoryThatCannotBeEntered) {
   EXPECT_NE(std::string::npos, result.Stdout.find("SUMMARY:Installed\r\n")) << result.Stdout;
 }
 
-TEST(Export, WithoutIcsIsBadUsage) {
-  testing::ToolRun run = RunTool({"export", "x"});
-  EXPECT_EQ(2, run.Status);
-  EXPECT_NE(std::string::npos, run.Err.find("export needs --ics")) << run.Err;
+// iCalendar is the format there is: --ics may be given, and changes nothing.
+TEST(Export, WritesICalendarWithoutIcsAsWithIt) {
+  TempDir dir;
+  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "R??01     Rent", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  testing::ToolRun with = RunTool({"export", "--ics", dir / "KALVO.OWN"});
+  testing::ToolRun without = RunTool({"export", dir / "KALVO.OWN"});
+  EXPECT_EQ(0, without.Status) << without.Err;
+  EXPECT_NE(std::string::npos, without.Out.find("SUMMARY:Rent\r\n")) << without.Out;
+  EXPECT_EQ(LinesWith(with.Out, "UID:"), LinesWith(without.Out, "UID:"));
 }
 
 // The export imported into an empty directory lists these days as the bundled database does.
