@@ -66,6 +66,8 @@ class DirectoryLock {
   LockHolder Holder() const;
   // The lock file after a failure to take the lock.
   const LockFileFacts& Facts() const { return facts_; }
+  // Whether the lock is held.
+  bool Held() const { return locked_; }
 
  private:
   int Open();
@@ -94,7 +96,9 @@ struct HeldFile {
   bool Existed = false;
   std::string Bytes;   // its content, as read under the lock
   FileFacts Facts;
-  DirectoryLock Lock;
+  DirectoryLock Lock;      // of Path's directory
+  DirectoryLock NameLock;  // with Given a link into another directory: Given's, where a copy of the
+                           // file of the user's own takes the link's place
 };
 // Reads the held file at Path, a link put in its place meanwhile not followed: Existed, Bytes and
 // Facts; 0 or the errno (ENOENT: there is none yet).

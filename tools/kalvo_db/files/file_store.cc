@@ -32,6 +32,17 @@ bool IsInstalledDatabase(const std::string& dir) {
          here == installed;
 }
 
+// Whether two paths lie in the same directory, by the directories' identity where they can be
+// looked at: two spellings of one directory share one lock.
+bool SameDirectory(const std::string& a, const std::string& b) {
+  std::string dir_a = system::DirectoryOf(a), dir_b = system::DirectoryOf(b);
+  system::FileIdentity one, other;
+  if (system::IdentityOf(dir_a, one) != 0 || system::IdentityOf(dir_b, other) != 0 || !one.Exists || !other.Exists) {
+    return dir_a == dir_b;
+  }
+  return one == other;
+}
+
 constexpr std::string_view kInitHint = "; kalvo-db init makes a data directory of your own";
 
 // What is said of a file when a step refuses or fails before its rename: a file that is not
@@ -164,9 +175,16 @@ bool TakeForRewrite(const std::string& given, const TakeOptions& options, system
   file.Given = given;
   if (!FollowOwnLinks(given, file.Path, err)) return false;
   if (!options.DryRun) {
-    if (!LockDirectory(file.Path, file.Lock, err)) return false;
-    for (const std::string& scratch : system::RemoveScratchFiles(file.Path)) {
-      notes += file.Path + ": removed " + scratch + ", a scratch file that an interrupted rewrite left\n";
+    // A link into another directory: the link's own is where a copy of the user's own takes its
+    // place (--own-copy), and is locked first. The file's directory is locked too where the user
+    // may write; where not (the installed database) the file there is never written.
+    bool elsewhere = !SameDirectory(given, file.Path);
+    if (elsewhere && !LockDirectory(given, file.NameLock, err)) return false;
+    if (!elsewhere || system::WriteAccess(system::DirectoryOf(file.Path)) != EACCES) {
+      if (!LockDirectory(file.Path, file.Lock, err)) return false;
+      for (const std::string& scratch : system::RemoveScratchFiles(file.Path)) {
+        notes += file.Path + ": removed " + scratch + ", a scratch file that an interrupted rewrite left\n";
+      }
     }
   }
   int error = system::ReadHeldFile(file);
@@ -181,7 +199,9 @@ bool TakeForRewrite(const std::string& given, const TakeOptions& options, system
 bool FollowOwnCopy(system::HeldFile& file, std::string& err) {
   system::FileFacts facts;
   if (file.Path == file.Given || system::FactsOfRegularFile(file.Given, facts) != 0) return true;
-  if (system::DirectoryOf(file.Given) != system::DirectoryOf(file.Path)) {
+  if (file.NameLock.Held()) {
+    file.Lock = std::move(file.NameLock);
+  } else if (!SameDirectory(file.Given, file.Path)) {
     system::DirectoryLock lock;
     if (!LockDirectory(file.Given, lock, err)) return false;
     file.Lock = std::move(lock);

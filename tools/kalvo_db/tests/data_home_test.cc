@@ -367,6 +367,8 @@ TEST(ManualExamples, WorkAsWrittenAfterInit) {
   EXPECT_EQ("kalvo-db init", examples.front());
   InstalledTool installed;
   kalvo::testing::CopyTree(std::string(FIXTURES_DIR) + "/google.vcf", installed.Home + "/contacts.vcf");
+  // A user of an installation, which is root's.
+  if (std::string missing = installed.AsUnprivilegedUser(); !missing.empty()) GTEST_SKIP() << missing;
   std::string own = installed.Personal + "/KALVO.OWN";
   std::vector<std::string> skipped;
   for (const std::string& example : examples) {
@@ -391,6 +393,7 @@ TEST(ManualExamples, WorkAsWrittenAfterInit) {
     run.Env["HOME"] = installed.Home;
     run.Cwd = installed.Home;
     run.StderrToStdout = true;
+    run.RunAsUid = installed.As;
     ProgramResult result = RunWhole(run);
     EXPECT_EQ(0, result.Status) << example << "\n" << result.Stdout;
     if (example == "kalvo-db fix") {

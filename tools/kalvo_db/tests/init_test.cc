@@ -280,6 +280,8 @@ class LinkIntoTheDatabase : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkIntoTheDatabase, IsNeverWrittenThroughAndOwnCopyMakesItTheUsers) {
   InstalledTool installed;
+  // A user of an installation, which is root's, who may not write the installed database.
+  if (std::string missing = installed.AsUnprivilegedUser(); !missing.empty()) GTEST_SKIP() << missing;
   ASSERT_EQ(0, installed.Run({"init"}).Status);
   WriteFileBytes(installed.Root / "home/.local/share/calendar.mine", "12/16\tAn event of my own, 1999\n");
   // A month file that needs mending, so that fix has something to write.
@@ -309,7 +311,8 @@ TEST_P(LinkIntoTheDatabase, IsNeverWrittenThroughAndOwnCopyMakesItTheUsers) {
 INSTANTIATE_TEST_SUITE_P(Commands, LinkIntoTheDatabase, ::testing::ValuesIn(kLinkCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// The copy of one's own is written under the lock of its own directory, not only of the database's.
+// The copy of one's own is written under the lock of its own directory, not only of the database's,
+// taken before the copy is made.
 TEST(LinkIntoTheDatabase, OwnCopyWaitsForAnotherWriterInItsDirectory) {
   InstalledTool installed;
   ASSERT_EQ(0, installed.Run({"init"}).Status);
@@ -320,6 +323,9 @@ TEST(LinkIntoTheDatabase, OwnCopyWaitsForAnotherWriterInItsDirectory) {
   EXPECT_TRUE(Has(done, "gave up after 1 seconds waiting for another kalvo-db, pid " + std::to_string(lock.Pid) +
                             " of " + WhoIs(lock.Uid) + ", in " + installed.Personal))
       << done.Stdout;
+  // The link's directory is locked before the copy takes the link's place.
+  EXPECT_TRUE(fs::is_symlink(installed.Personal + "/KALVO.DEC"));
+  EXPECT_FALSE(Has(done, "now a file of your own")) << done.Stdout;
 }
 
 TEST(LinkIntoTheDatabaseDryRun, TellsWhatARealRunWouldDoAndChangesNothing) {

@@ -1,9 +1,12 @@
 #pragma once
 // kalvo-db as an install leaves it beside a database, run as a whole process with a home of its own.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/file_owner.h"
+#include "support/installation.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +30,7 @@ struct InstalledTool {
     run.Env = kalvo::testing::BaseEnvironment();
     run.Env["HOME"] = Home;
     run.StderrToStdout = true;
+    run.RunAsUid = As;
     return run;
   }
   kalvo::testing::ProgramResult Run(const std::vector<std::string>& args, const std::string& xdg_data_home = "",
@@ -45,6 +49,23 @@ struct InstalledTool {
     }
     std::filesystem::permissions(Root.Path, std::filesystem::perms(0755));
   }
+  // From now on runs as the unprivileged user where the tests run as root and may become another
+  // user (else as the test's own user): the database root's, the home the user's, as after an
+  // install. Empty, or why it cannot.
+  std::string AsUnprivilegedUser() {
+    std::optional<unsigned> user = kalvo::testing::UnprivilegedUser();
+    if (!user) return "";
+    if (std::string missing = kalvo::testing::MissingSecondUser(); !missing.empty()) return missing;
+    std::filesystem::create_directories(Home);
+    OpenToEveryone();
+    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(Home)) {
+      kalvo::testing::SetOwner(entry.path(), *user, *user, true);
+    }
+    kalvo::testing::SetOwner(Home, *user, *user);
+    As = user;
+    return "";
+  }
+  std::optional<unsigned> As;
   kalvo::testing::TempDir Root;
   std::string Tool = Root / "bin/kalvo-db";
   std::string Data = Root / "share/kalvo";
