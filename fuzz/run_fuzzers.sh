@@ -122,6 +122,8 @@ printf '\x01\xef\xbb\xbf!Hdr\r\nS12241950 J\xfcrgen \x81ber\r\n12/24\tEve, 1950\
 
 # Address books and calendars: the import fixtures, each address book and calendar as it is.
 cp tools/kalvo_db/tests/fixtures/*.vcf tools/kalvo_db/tests/fixtures/*.ics "$seeds/address_book/"
+# and the address books that apps wrote, which bring the names of their dates along.
+cp tools/kalvo_db/tests/fixtures/real/*.vcf "$seeds/address_book/"
 
 # Runs one target; its figures go to its .figures file.
 fuzz_target() {

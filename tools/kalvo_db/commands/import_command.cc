@@ -23,9 +23,11 @@ constexpr std::string_view kImportHelp =
     "Brings entries into the event files. Each FILE is read by what it holds:\n"
     "- an address book (vCard 2.1, 3.0 or 4.0, .vcf, as phones, Google Contacts,\n"
     "  Apple Contacts, Nextcloud and Thunderbird export it): each BDAY becomes a B\n"
-    "  entry \"NAME born\", each ANNIVERSARY an R entry \"NAME anniversary\", with the\n"
-    "  year when the card gives one (1604 and 0000, which address books write for\n"
-    "  no year, are none);\n"
+    "  entry \"NAME born\", each anniversary (ANNIVERSARY and the names Outlook,\n"
+    "  Evolution, KDE, Android and Apple give it) an R entry \"NAME anniversary\",\n"
+    "  another date under a label an R entry \"NAME: LABEL\", with the year when\n"
+    "  the card gives one (1604 and 0000, which address books write for no year,\n"
+    "  are none); a line that is no property is passed over;\n"
     "- a calendar (iCalendar, .ics): an event of one day becomes an entry with its\n"
     "  year, a yearly one an entry on its day (B from a birthday calendar, R\n"
     "  otherwise), a monthly one an entry on its day of every month, a weekly one a\n"
@@ -44,8 +46,9 @@ constexpr std::string_view kImportHelp =
     "calendar files go into DIR's month files and need --into. Files are created\n"
     "when missing, and every file touched is left in canonical form (the old one\n"
     "kept as FILE.bak). An entry that is there already, under any type, is not\n"
-    "added again, so importing a file twice adds nothing the second time; a text\n"
-    "too wide for one line goes on in continuation lines.\n"
+    "added again (the same days, year and text: R01??    2 is R01      2), so\n"
+    "importing a file twice, or what export wrote, adds nothing the second time;\n"
+    "a text too wide for one line goes on in continuation lines.\n"
     "  --into DIR  the data directory to fill\n"
     "  --type T    the type of a calendar file's lines: auto (the default): B for\n"
     "              an entry that says someone was born (the word \"born\"), S for\n"
@@ -99,47 +102,47 @@ void ReadCalendarFile(const std::string& path, std::string_view bytes, const std
                 Plural(static_cast<int>(read.Unread.size()), "line", "lines") + " not read\n";
 }
 
-// What makes two entries the same whatever their type: the first line from the date columns on.
-std::string_view SameEntryPart(std::string_view line) { return line.substr(std::min<std::size_t>(1, line.size())); }
-
 // The entries of the month files of dir for the months that new entries of the personal file name.
 std::set<std::string, std::less<>> EntriesInMonthFiles(const std::string& dir,
                                                        const std::vector<std::vector<std::string>>& entries) {
   std::set<int> months;
   for (const std::vector<std::string>& entry : entries) {
     const std::string& line = entry.front();
-    if (line.size() > 2 && FormOf(line[1], line[2]) == PairForm::Number) months.insert(std::stoi(line.substr(1, 2)));
+    if (line.size() > 2 && FormOf(line[1], line[2]) == PairForm::Number) {
+      int month = std::stoi(line.substr(1, 2));
+      if (month >= 1 && month <= 12) months.insert(month);
+    }
   }
   std::set<std::string, std::less<>> present;
   for (int month : months) {
     std::string bytes;
     if (system::ReadWholeFile(dir + "/" + MonthFileName(month), bytes) != 0) continue;
-    for (std::string_view line : PartsOf(SplitRawLines(bytes)).Events) present.emplace(SameEntryPart(line));
+    for (std::string_view line : PartsOf(SplitRawLines(bytes)).Events) present.insert(SameEntryKey(line, month));
   }
   return present;
 }
 
-// Merges entries into one file and tells what came of it. An entry is there already when its date,
-// year, flag and text are, whatever its type; for the personal file (with dir) also when the month
-// file of its month holds it; and an entry read twice is added once.
+// Merges entries into one file and tells what came of it. An entry is there already when the file
+// holds the same entry (SameEntryKey), whatever its type; for the personal file (with dir) also
+// when the month file of its month holds it; and an entry read twice is added once.
 void MergeInto(const std::string& path, const std::string& dir, const std::vector<std::vector<std::string>>& entries,
                bool dry_run, bool own_copy, ToolOutput& output, ToolStatus& status) {
   LoadedFile file;
   if (!LoadForRewrite(path, true, dry_run, file, output, status)) return;
-  // A sorted list of views, not a tree of copies: the file is held once.
-  std::vector<std::string_view> present;
+  int file_month = MonthOfFileName(path);
+  std::vector<std::string> present;
   present.reserve(file.Parts.Events.size());
-  for (std::string_view line : file.Parts.Events) present.push_back(SameEntryPart(line));
+  for (std::string_view line : file.Parts.Events) present.push_back(SameEntryKey(line, file_month));
   std::sort(present.begin(), present.end());
   std::set<std::string, std::less<>> elsewhere = dir.empty() ? std::set<std::string, std::less<>>{}
                                                              : EntriesInMonthFiles(dir, entries);
-  std::set<std::string_view> added;
+  std::set<std::string, std::less<>> added;
   EventFileParts& parts = file.Parts;
   int count = 0, already = 0, lines = 0;
   for (const std::vector<std::string>& entry : entries) {
-    std::string_view key = SameEntryPart(entry.front());
+    std::string key = SameEntryKey(entry.front(), file_month);
     if (std::binary_search(present.begin(), present.end(), key) || elsewhere.count(key) != 0 ||
-        !added.insert(key).second) {
+        !added.insert(std::move(key)).second) {
       ++already;
       continue;
     }

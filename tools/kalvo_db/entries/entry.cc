@@ -5,6 +5,7 @@
 #include "calendar/run_date.h"
 #include "events/event_files.h"
 #include "events/event_format.h"
+#include "text/code_page.h"
 #include "text/utf8.h"
 
 namespace kalvo::db {
@@ -155,6 +156,23 @@ std::string WrongMonthFile(std::string_view path, int line_month) {
          ": the program reads this file only for days of " + MonthName(file_month) +
          ", so the line is never listed (it belongs in " + MonthFileName(line_month) + " or " +
          std::string(events::kOwnFileName) + ")";
+}
+
+std::string SameEntryKey(std::string_view line, int file_month) {
+  std::string key = line.empty() ? "" : std::string(line.substr(1, 9));
+  key.resize(9, ' ');
+  if (FormOf(key[0], key[1]) == PairForm::Wildcard) {
+    key.replace(0, 2, file_month >= 1 && file_month <= 12 ? TwoDigits(file_month) : "??");
+  }
+  if (FormOf(key[2], key[3]) == PairForm::Wildcard) key.replace(2, 2, "??");
+  std::string_view text = line.size() > 10 ? line.substr(10) : std::string_view();
+  std::string listed;
+  if (char& flag = key[8]; flag != ' ' && flag != 'C' && (flag < '1' || flag > '7')) {
+    listed.push_back(flag);
+    flag = ' ';
+  }
+  listed.append(text);
+  return key + OneLine(IsValidUtf8(listed) ? listed : Cp437ToUtf8(listed));
 }
 
 std::vector<std::string> FormatEntry(const NewEntry& entry) {

@@ -76,6 +76,15 @@ bool ListedFrom(int file_month, int line_month);
 // Why a line of line_month in the file at path is never listed, or "".
 std::string WrongMonthFile(std::string_view path, int line_month);
 
+// What makes the first line of an entry the same entry as another's, whatever their types, for
+// import's test of whether an entry is there already: the date columns as the listing reads them
+// (every spelling of a wildcard alike, so "R01??    2" is "R01      2"; in a month file, of
+// file_month 1..12, a month wildcard is that month), the year columns, and the text as the listing
+// prints it (a flag that is no weekday and no 'C' in front of it) and as import reads a text: as
+// UTF-8, code page 437 where it is not, each control character and run of blanks one blank, the
+// ends trimmed. So an entry exported and imported again is the entry it was.
+std::string SameEntryKey(std::string_view line, int file_month = 0);
+
 // The bytes of text after the ten key columns that one line holds.
 inline constexpr std::size_t kTextWidth = 245;
 // One entry to write: the type, "MMDD" as the file holds it, the year columns and the text.

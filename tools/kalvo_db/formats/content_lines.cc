@@ -4,17 +4,6 @@
 
 namespace kalvo::db {
 
-namespace {
-
-// Whether an unfolded line so far is a quoted-printable property whose value goes on.
-bool GoesOnQuotedPrintable(std::string_view line) {
-  std::size_t colon = line.find(':');
-  return colon != std::string_view::npos && !line.empty() && line.back() == '=' &&
-         Upper(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
-}
-
-}  // namespace
-
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) {
@@ -28,6 +17,10 @@ ContentLines UnfoldContentLines(std::string_view bytes, bool soft_breaks) {
   bytes = WithoutByteOrderMark(bytes);
   int number = 0;
   std::size_t start = 0;
+  // The first ':' of the last line and whether that line is a quoted-printable property, whose
+  // value goes on in the next line after a soft line break, an '=' at its end (vCard 2.1).
+  std::size_t colon = std::string::npos;
+  bool quoted_printable = false;
   while (start < bytes.size()) {
     std::size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = bytes.size();
@@ -50,17 +43,30 @@ ContentLines UnfoldContentLines(std::string_view bytes, bool soft_breaks) {
       }
     }
     bool folded = !line.empty() && (line.front() == ' ' || line.front() == '\t') && !read.Lines.empty();
-    bool soft = soft_breaks && !read.Lines.empty() && GoesOnQuotedPrintable(read.Lines.back().Text);
+    bool soft = soft_breaks && quoted_printable && read.Lines.back().Text.back() == '=';
+    std::size_t from = read.Lines.empty() ? 0 : read.Lines.back().Text.size();
     if (soft) {
       read.Lines.back().Text.pop_back();  // the '=' of the soft line break
+      from -= 1;
       read.Lines.back().Text.append(line);
     } else if (folded) {
       read.Lines.back().Text.append(line.substr(1));
     } else if (!line.empty()) {
       read.Lines.push_back({number, std::string(line)});
+      colon = std::string::npos;
+      quoted_printable = false;
+      from = 0;
+    } else {
+      continue;
     }
-    if (!read.Lines.empty() && read.Lines.back().Text.size() > kMaxContentLine) {
+    std::string& text = read.Lines.back().Text;
+    if (text.size() > kMaxContentLine) {
       return refuse("a folded line of more than " + std::to_string(kMaxContentLine) + " bytes");
+    }
+    // Its name and parameters, once they are all there: only what was added is looked through, so
+    // that a line folded a million times is read in one pass.
+    if (soft_breaks && colon == std::string::npos && (colon = text.find(':', from)) != std::string::npos) {
+      quoted_printable = Upper(std::string_view(text).substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
     }
   }
   return read;
@@ -81,19 +87,17 @@ bool ParseProperty(std::string_view line, Property& property) {
   if (colon == std::string_view::npos || colon == 0) return false;
   property.Value = std::string(line.substr(colon + 1));
   std::string_view head = line.substr(0, colon);
-  std::vector<std::string> parts;
-  std::string part;
+  std::vector<std::string_view> parts;
   quoted = false;
-  for (char c : head) {
-    if (c == '"') quoted = !quoted;
-    if (c == ';' && !quoted) {
-      parts.push_back(std::move(part));
-      part.clear();
-    } else {
-      part.push_back(c);
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '"') quoted = !quoted;
+    if (head[i] == ';' && !quoted) {
+      parts.push_back(head.substr(from, i - from));
+      from = i + 1;
     }
   }
-  parts.push_back(std::move(part));
+  parts.push_back(head.substr(from));
   std::string name = Upper(parts.front());
   std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) {
@@ -108,9 +112,9 @@ bool ParseProperty(std::string_view line, Property& property) {
       property.Params.emplace_back("", Upper(parts[i]));
       continue;
     }
-    std::string value = parts[i].substr(equals + 1);
+    std::string_view value = parts[i].substr(equals + 1);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    property.Params.emplace_back(Upper(parts[i].substr(0, equals)), value);
+    property.Params.emplace_back(Upper(parts[i].substr(0, equals)), std::string(value));
   }
   return true;
 }

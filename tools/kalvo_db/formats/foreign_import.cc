@@ -27,24 +27,32 @@ ToolStatus ReadForeignFile(const std::string& path, std::string_view bytes, Impo
                   "; nothing of this file is imported\n";
     return ToolStatus::Failed;
   }
-  std::vector<ImportedEntry> kept;
+  std::vector<std::vector<std::string>> lines_of;
   for (ImportedEntry& entry : read.Entries) {
     if (std::string wrong = EntryProblem(entry.Entry); !wrong.empty()) {
       read.Left.push_back({entry.Line, "the text of \"" + entry.Entry.Texts.front().substr(0, 40) + "...\": " + wrong});
-    } else {
-      kept.push_back(std::move(entry));
+      continue;
     }
+    lines_of.push_back(FormatEntry(entry.Entry));
+    entry.Entry = {};  // held once: as its lines from here on
   }
-  read.Entries = std::move(kept);
+  read.Entries.clear();
+  for (const LeftOut& left : read.PassedOver) {
+    output.Err += path + ":" + std::to_string(left.Line) + ": warning: " + left.Why + "; the line is passed over\n";
+  }
   for (const LeftOut& left : read.Left) {
     output.Err += path + ":" + std::to_string(left.Line) + ": warning: " + left.Why + "; it is not imported\n";
   }
-  for (const ImportedEntry& entry : read.Entries) entries.push_back(FormatEntry(entry.Entry));
+  for (std::vector<std::string>& lines : lines_of) entries.push_back(std::move(lines));
   output.Out += path + ": " + Plural(read.Items, cards ? "card" : "event", cards ? "cards" : "events") + " read, " +
-                Plural(static_cast<int>(read.Entries.size()), "entry", "entries") + " to import; " +
+                Plural(static_cast<int>(lines_of.size()), "entry", "entries") + " to import; " +
                 Plural(static_cast<int>(read.Left.size()), cards ? "date" : "event", cards ? "dates" : "events") +
-                " left out\n";
-  return read.Left.empty() ? ToolStatus::Clean : ToolStatus::Findings;
+                " left out";
+  if (!read.PassedOver.empty()) {
+    output.Out += "; " + Plural(static_cast<int>(read.PassedOver.size()), "line", "lines") + " passed over";
+  }
+  output.Out += "\n";
+  return read.Left.empty() && read.PassedOver.empty() ? ToolStatus::Clean : ToolStatus::Findings;
 }
 
 }  // namespace kalvo::db

@@ -26,6 +26,7 @@ struct ForeignRead {
   int Items = 0;        // the cards or events it holds
   std::vector<ImportedEntry> Entries;
   std::vector<LeftOut> Left;
+  std::vector<LeftOut> PassedOver;  // lines read as nothing, the rest of their card or event read
 };
 
 }  // namespace kalvo::db

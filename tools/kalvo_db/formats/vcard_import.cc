@@ -1,6 +1,10 @@
 #include "formats/vcard_import.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "formats/content_lines.h"
 #include "text/code_page.h"
@@ -107,18 +111,43 @@ std::string DecodedValue(const Property& property, std::string& value) {
   return "";
 }
 
-// One card between BEGIN:VCARD and END:VCARD.
+// The names that address books give a wedding day: ANNIVERSARY (vCard 4.0) and the older X-
+// names of Evolution, Outlook, KDE's address book and Thunderbird's add-ons.
+bool IsAnniversaryName(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"ANNIVERSARY", "X-ANNIVERSARY", "X-EVOLUTION-ANNIVERSARY",
+                                                "X-MS-ANNIVERSARY", "X-KADDRESSBOOK-X-ANNIVERSARY"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// The properties of a card that import reads; the rest (photographs among them) is passed over.
+bool IsRead(const Property& property) {
+  static constexpr std::string_view kNames[] = {"FN", "N", "BDAY", "X-ABDATE", "X-ABLABEL", "X-ANDROID-CUSTOM"};
+  return std::find(std::begin(kNames), std::end(kNames), property.Name) != std::end(kNames) ||
+         IsAnniversaryName(property.Name);
+}
+
+// One card between BEGIN:VCARD and END:VCARD: the lines of the properties that import reads,
+// taken apart again where they are read, so that a card of many dates is held once, as the
+// file's lines; and the lines that are no property.
 struct Card {
   int Line = 0;
   std::string Version;
-  std::vector<std::pair<int, Property>> Properties;  // with their lines
-  int BadLine = 0;                                   // a line that is no property
+  std::vector<const ContentLine*> Read;
+  std::vector<const ContentLine*> BadLines;
 };
+
+// A line of a card taken apart; it was taken apart once already, when the card was read.
+Property PropertyOf(const ContentLine* line) {
+  Property property;
+  ParseProperty(line->Text, property);
+  return property;
+}
 
 // The card's name: FN, or else the parts of N in the order they are spoken.
 std::string NameOf(const Card& card, bool version21, std::string& reason) {
   std::string from_n;
-  for (const auto& [line, property] : card.Properties) {
+  for (const ContentLine* line : card.Read) {
+    Property property = PropertyOf(line);
     if (property.Name != "FN" && property.Name != "N") continue;
     std::string value;
     if (std::string why = DecodedValue(property, value); !why.empty()) {
@@ -142,66 +171,187 @@ std::string NameOf(const Card& card, bool version21, std::string& reason) {
   return from_n;
 }
 
-// Whether a property is a wedding day: ANNIVERSARY (4.0), its older X- names, or Apple's and
-// Google's labelled date.
-bool IsAnniversary(const Card& card, const Property& property) {
-  if (property.Name == "ANNIVERSARY" || property.Name == "X-ANNIVERSARY" ||
-      property.Name == "X-EVOLUTION-ANNIVERSARY") {
-    return true;
+// What a date of a card stands for.
+enum class DateKind { Birthday, Anniversary, Labelled };
+
+// One date of a card: the property, the value that holds the date, what it stands for and, for a
+// date of its own, its label.
+struct CardDateProperty {
+  Property Source;
+  std::string Value;
+  DateKind Kind = DateKind::Birthday;
+  std::string_view Label;
+  std::string OwnLabel;  // Android's, which Label views
+};
+
+// The label that a date of its own is listed with when it has none: what Apple's "other" date and
+// Android's TYPE_OTHER show.
+constexpr std::string_view kOtherDate = "Other";
+
+// A label as the address book shows it: Apple writes its own labels as "_$!<Anniversary>!$_".
+std::string ShownLabel(const Property& label, bool version21) {
+  std::string value;
+  if (!DecodedValue(label, value).empty()) return "";
+  std::string text = OneLine(Unescape(value, version21));
+  if (text.size() > 8 && text.compare(0, 4, "_$!<") == 0 && text.compare(text.size() - 4, 4, ">!$_") == 0) {
+    text = text.substr(4, text.size() - 8);
   }
-  if (property.Name != "X-ABDATE" || property.Group.empty()) return false;
-  for (const auto& [line, label] : card.Properties) {
-    if (label.Name == "X-ABLABEL" && label.Group == property.Group) {
-      return Upper(label.Value).find("ANNIVERSARY") != std::string::npos;
+  return text;
+}
+
+// What a label says a date is: a birthday or an anniversary when it says only that, else a date
+// of its own.
+DateKind KindOfLabel(std::string_view label) {
+  std::string upper = Upper(label);
+  return upper == "ANNIVERSARY" ? DateKind::Anniversary : upper == "BIRTHDAY" ? DateKind::Birthday : DateKind::Labelled;
+}
+
+// A label of Apple's labelled dates as shown, and what it says the date is.
+struct Label {
+  std::string Shown;
+  DateKind Kind = DateKind::Labelled;
+};
+// The labels of a card by their group (itemN), the first of each.
+using Labels = std::map<std::string, Label, std::less<>>;
+Labels LabelsOf(const Card& card, bool version21) {
+  Labels labels;
+  for (const ContentLine* line : card.Read) {
+    Property property = PropertyOf(line);
+    if (property.Name == "X-ABLABEL" && !property.Group.empty() && labels.count(property.Group) == 0) {
+      std::string shown = ShownLabel(property, version21);
+      DateKind kind = KindOfLabel(shown);
+      labels.emplace(property.Group, Label{std::move(shown), kind});
     }
   }
-  return false;
+  return labels;
+}
+
+// The types of Android's contact events (ContactsContract.CommonDataKinds.Event), which its
+// exporter writes as X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;DATE;TYPE;LABEL;...
+// TYPE_CUSTOM (0), and any type Android may add, is listed with the label that the phone shows.
+constexpr std::string_view kAndroidEvent = "vnd.android.cursor.item/contact_event";
+constexpr std::string_view kAndroidAnniversary = "1", kAndroidOther = "2", kAndroidBirthday = "3";
+
+// Android's contact event as a date of the card; false when the property is another of its kinds.
+bool ReadAndroidEvent(bool version21, CardDateProperty& date) {
+  std::string value;
+  if (!DecodedValue(date.Source, value).empty()) return false;
+  std::vector<std::string> parts = SplitComponents(value);
+  if (parts.front() != kAndroidEvent) return false;
+  parts.resize(4);
+  date.Value = Unescape(parts[1], version21);
+  std::string type = OneLine(parts[2]);
+  date.OwnLabel = OneLine(Unescape(parts[3], version21));
+  if (type == kAndroidAnniversary) {
+    date.Kind = DateKind::Anniversary;
+  } else if (type == kAndroidBirthday) {
+    date.Kind = DateKind::Birthday;
+  } else {
+    date.Kind = DateKind::Labelled;
+    date.Label = type == kAndroidOther || date.OwnLabel.empty() ? kOtherDate : std::string_view(date.OwnLabel);
+  }
+  return true;
+}
+
+// Whether a line of a card is one of its dates: its birthday, an anniversary under any name that
+// address books write, one of Apple's labelled dates (itemN.X-ABDATE with itemN.X-ABLabel) or
+// one of Android's contact events.
+bool DateOfLine(const ContentLine* line, const Labels& labels, bool version21, CardDateProperty& date) {
+  date = {};
+  date.Source = PropertyOf(line);
+  const Property& property = date.Source;
+  date.Value = property.Value;
+  if (property.Name == "BDAY") {
+    date.Kind = DateKind::Birthday;
+  } else if (IsAnniversaryName(property.Name)) {
+    date.Kind = DateKind::Anniversary;
+  } else if (property.Name == "X-ABDATE") {
+    auto label = property.Group.empty() ? labels.end() : labels.find(property.Group);
+    date.Kind = label == labels.end() ? DateKind::Labelled : label->second.Kind;
+    date.Label = label == labels.end() || label->second.Shown.empty() ? kOtherDate : label->second.Shown;
+  } else if (property.Name != "X-ANDROID-CUSTOM" || !ReadAndroidEvent(version21, date)) {
+    return false;
+  }
+  return true;
+}
+
+// The start of a text for a message: what fits in a few words, cut between characters.
+std::string StartOf(std::string_view text) {
+  constexpr std::size_t kShown = 60;
+  std::size_t cut = CharacterBoundary(text, kShown);
+  return Printable(text.substr(0, cut)) + (cut < text.size() ? "..." : "");
 }
 
 void ReadCard(const Card& card, ForeignRead& read) {
   ++read.Items;
   bool version21 = card.Version == "2.1";
+  Labels labels = LabelsOf(card, version21);
+  CardDateProperty found;
+  if (std::none_of(card.Read.begin(), card.Read.end(), [&](const ContentLine* line) {
+        return DateOfLine(line, labels, version21, found);
+      })) {
+    return;  // a card without dates is no entry, and nothing is lost
+  }
   std::string name_reason;
   std::string name = NameOf(card, version21, name_reason);
-  std::vector<std::pair<int, const Property*>> dates;
-  for (const auto& [line, property] : card.Properties) {
-    if (property.Name == "BDAY" || IsAnniversary(card, property)) dates.emplace_back(line, &property);
-  }
-  if (dates.empty()) return;  // a card without dates is no entry, and nothing is lost
-  if (card.BadLine != 0) {
-    read.Left.push_back({card.BadLine, "the card of " + (name.empty() ? "no name" : name) +
-                                           " holds a line that is no property (no ':' after a name)"});
-    return;
+  std::string shown = StartOf(name);
+  // A line that is no property costs itself, not the card: phones continue an address on lines
+  // of its own after a '\\'.
+  for (const ContentLine* bad : card.BadLines) {
+    read.PassedOver.push_back({bad->Line, "the line \"" + StartOf(bad->Text) + "\" of the card of " +
+                                              (name.empty() ? "no name" : shown) +
+                                              " is no property (no ':' after a name)"});
   }
   if (name.empty()) {
     read.Left.push_back({card.Line, name_reason.empty() ? "a card with a date but no name (no FN or N)"
                                                         : "a card whose name cannot be read: " + name_reason});
     return;
   }
-  std::vector<std::string> seen;  // an anniversary written twice (ANNIVERSARY and X-ANNIVERSARY) is one
-  for (const auto& [line, property] : dates) {
-    bool birthday = property->Name == "BDAY";
-    std::string what = std::string(birthday ? "the birthday" : "the anniversary") + " of " + name;
-    if (Upper(ParamOf(*property, "VALUE")) == "TEXT") {
-      read.Left.push_back({line, what + " is a text, \"" + OneLine(property->Value) + "\", not a date"});
+  // An anniversary written twice (ANNIVERSARY and X-ANNIVERSARY) is one: the entries of this card
+  // so far, by their place among the read's entries, in the order of their date, year and text.
+  auto before = [&read](std::size_t a, std::size_t b) {
+    const NewEntry& x = read.Entries[a].Entry;
+    const NewEntry& y = read.Entries[b].Entry;
+    return std::tie(x.Date, x.Year, x.Texts.front()) < std::tie(y.Date, y.Year, y.Texts.front());
+  };
+  std::set<std::size_t, decltype(before)> seen(before);
+  for (const ContentLine* line : card.Read) {
+    if (!DateOfLine(line, labels, version21, found)) continue;
+    std::string what = found.Kind == DateKind::Birthday      ? "the birthday of " + shown
+                       : found.Kind == DateKind::Anniversary ? "the anniversary of " + shown
+                                                             : "the date \"" + StartOf(found.Label) + "\" of " + shown;
+    if (Upper(ParamOf(found.Source, "VALUE")) == "TEXT") {
+      read.Left.push_back({line->Line, what + " is a text, \"" + StartOf(OneLine(found.Value)) + "\", not a date"});
       continue;
     }
     CardDate date;
-    if (std::string why = ReadCardDate(property->Value, ParamOf(*property, "X-APPLE-OMIT-YEAR"), date);
+    if (std::string why = ReadCardDate(found.Value, ParamOf(found.Source, "X-APPLE-OMIT-YEAR"), date);
         !why.empty()) {
-      read.Left.push_back({line, what + ", \"" + OneLine(property->Value) + "\": " + why});
+      read.Left.push_back({line->Line, what + ", \"" + StartOf(OneLine(found.Value)) + "\": " + why});
       continue;
     }
+    std::string_view after = found.Kind == DateKind::Birthday      ? " born"
+                             : found.Kind == DateKind::Anniversary ? " anniversary"
+                                                                   : ": ";
+    // A card's entry is one line: its name goes into every entry of the card, and a card of many
+    // dates under a name of a megabyte would make thousands of times the card's size.
+    std::size_t size = name.size() + after.size() + (found.Kind == DateKind::Labelled ? found.Label.size() : 0);
+    if (size > kTextWidth) {
+      read.Left.push_back({line->Line, what + ": its entry's text is " + std::to_string(size) +
+                                           " bytes, more than one line of an event file holds (" +
+                                           std::to_string(kTextWidth) + ")"});
+      continue;
+    }
+    std::string text = name + std::string(after);
+    if (found.Kind == DateKind::Labelled) text += found.Label;
     ImportedEntry entry;
-    entry.Line = line;
-    entry.Entry.Type = birthday ? 'B' : 'R';
+    entry.Line = line->Line;
+    entry.Entry.Type = found.Kind == DateKind::Birthday ? 'B' : 'R';
     entry.Entry.Date = DateColumnsOf(date.Month, date.Day);
     entry.Entry.Year = date.Year;
-    entry.Entry.Texts.push_back(name + (birthday ? " born" : " anniversary"));
-    std::string key = std::string(1, entry.Entry.Type) + entry.Entry.Date + entry.Entry.Year;
-    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
-    seen.push_back(key);
+    entry.Entry.Texts.push_back(std::move(text));
     read.Entries.push_back(std::move(entry));
+    if (!seen.insert(read.Entries.size() - 1).second) read.Entries.pop_back();
   }
 }
 
@@ -260,7 +410,7 @@ ForeignRead ReadVCards(std::string_view bytes) {
   int depth = 0;  // a vCard 2.1 AGENT may hold a whole card of its own
   for (const ContentLine& line : lines.Lines) {
     if (IsMark(line.Text, "BEGIN:VCARD")) {
-      if (depth++ == 0) card = Card{line.Line, "", {}, 0};
+      if (depth++ == 0) card = Card{line.Line, "", {}, {}};
       continue;
     }
     if (depth == 0) {
@@ -273,7 +423,7 @@ ForeignRead ReadVCards(std::string_view bytes) {
     if (depth > 1) continue;
     Property property;
     if (!ParseProperty(line.Text, property)) {
-      if (card.BadLine == 0) card.BadLine = line.Line;
+      card.BadLines.push_back(&line);
       continue;
     }
     // A value in a named character set is checked when it is read; every other line must be UTF-8.
@@ -281,7 +431,7 @@ ForeignRead ReadVCards(std::string_view bytes) {
       return refuse(line.Line, "text that is not valid UTF-8 (save or convert the file as UTF-8 first)");
     }
     if (property.Name == "VERSION") card.Version = OneLine(property.Value);
-    card.Properties.emplace_back(line.Line, std::move(property));
+    if (IsRead(property)) card.Read.push_back(&line);
   }
   if (depth > 0) return refuse(card.Line, "the card that begins here has no END:VCARD (is the file cut short?)");
   if (read.Items == 0) return refuse(1, "no card (BEGIN:VCARD) in the file");

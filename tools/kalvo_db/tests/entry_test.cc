@@ -202,6 +202,68 @@ TEST(DaysIn, KeepsTheGregorianCalendar) {
   EXPECT_EQ(0, DaysIn(13));
 }
 
+// The days of 2024 on which the program lists a line with these date columns from a file of
+// file_month (0: the personal file), as "MMDD" strings.
+std::vector<std::string> DaysListed(std::string_view columns, int file_month) {
+  std::vector<std::string> days;
+  for (int month = 1; month <= 12; ++month) {
+    if (file_month != 0 && month != file_month) continue;
+    for (int day = 1; day <= DaysInMonthOf(2024, month); ++day) {
+      if (ListedByProgram(columns, month, day)) days.push_back(DateColumnsOf(month, day));
+    }
+  }
+  return days;
+}
+
+// Every spelling of the date columns, in the personal file and in a month file: two lines are
+// the same entry for import exactly when the program lists them on the same days.
+TEST(SameEntryKey, IsTheSameForDateColumnsListedOnTheSameDays) {
+  const char* const kSpellings[] = {"0105", "0100", "01  ", "01??", "01 ?", "01? ", "0005", "  05", "??05", " ?05",
+                                    "0205", "02??", "0200", "??06", "0000", "????", "    ", "1 05", "01 5", "1305"};
+  for (int file_month : {0, 1, 2}) {
+    for (const char* a : kSpellings) {
+      std::vector<std::string> days_a = DaysListed(a, file_month);
+      if (days_a.empty()) continue;
+      for (const char* b : kSpellings) {
+        std::vector<std::string> days_b = DaysListed(b, file_month);
+        if (days_b.empty()) continue;
+        EXPECT_EQ(days_a == days_b, SameEntryKey(std::string("R") + a + "    2Meet", file_month) ==
+                                        SameEntryKey(std::string("B") + b + "    2Meet", file_month))
+            << a << " and " << b << " in a file of month " << file_month;
+      }
+    }
+  }
+}
+
+// Lines and whether import takes them for the same entry: their texts as import reads a text.
+struct SameTextCase {
+  const char* Name;
+  std::string First, Second;
+  bool Same;
+  friend void PrintTo(const SameTextCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const SameTextCase kSameTexts[] = {
+    {"TrailingBlanks", "R0101     Meet   ", "R0101     Meet", true},
+    {"CodePage437AndUtf8", "B07041990 J\x81rgen born", "B07041990 J\xC3\xBCrgen born", true},
+    {"ControlsAsBlanks", "R0101     a\x1B[1mb\x07", "R0101     a [1mb", true},
+    {"RunsOfBlanks", "R0101     a   b", "R0101     a b", true},
+    {"FlagPrintedBeforeTheText", "R0101    *Star", "R0101     *Star", true},
+    {"WeekdayFlagIsNoText", "R01      2Meet", "R01       2Meet", false},
+    {"OtherYear", "R01011990 Meet", "R01011991 Meet", false},
+    {"OtherText", "R0101     Meet", "R0101     Meat", false},
+    {"CaseCounts", "R0101     Meet", "R0101     meet", false},
+};
+
+class SameEntryText : public ::testing::TestWithParam<SameTextCase> {};
+
+TEST_P(SameEntryText, IsTheTextAsImportReadsIt) {
+  EXPECT_EQ(GetParam().Same, SameEntryKey(GetParam().First) == SameEntryKey(GetParam().Second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SameEntryText, ::testing::ValuesIn(kSameTexts),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(YearColumns, TakeFourDigitsOrTheLastTwoUnknown) {
   for (const char* year : {"1874", "187?", "18??"}) EXPECT_TRUE(IsWrittenYear(year)) << year;
   for (const char* year : {"18?4", "1?74", "874", "18745", "18 4", "abcd"}) EXPECT_FALSE(IsWrittenYear(year)) << year;

@@ -84,6 +84,26 @@ const ListedCase kListed[] = {
     {"HolidayCalendarOneDay", "holidays.ics", 1, "1225",
      Birthdays("December 25") + Remember("December 25") + "In 2024 Christmas Day\r\n"},
     {"MonthlyRule", "rules.ics", 1, "0501", Birthdays("May 1") + Remember("May 1") + "        Pay the rent\r\n"},
+    // Address books that apps wrote (real/README.md names each one's origin).
+    {"PhoneAddressOnLinesOfItsOwn", "real/android-vcard__v21_adr_multiple_line.vcf", 1, "1203",
+     Birthdays("December 3") + "In 2008 bogus born\r\n"},
+    {"OutlookAnniversary", "real/ez-vcard__John_Doe_MS_OUTLOOK.vcf", 0, "0113",
+     Birthdays("January 13") + Remember("January 13") + "In 2011 Mr. John Richter James Doe Sr. anniversary\r\n"},
+    {"KdeAnniversary", "real/kcontacts__vcard_extension_case_normalization.vcf", 0, "0101",
+     Birthdays("January 1") + Remember("January 1") + "In 1970 My Name anniversary\r\n"},
+    {"AndroidContactEvent", "real/android-vcard__v21_x_android_custom_after_photo.vcf", 0, "0710",
+     Birthdays("July 10") + Remember("July 10") + "In 1999 Roid Ando anniversary\r\n"},
+    {"EvolutionAnniversary", "real/ez-vcard__John_Doe_EVOLUTION.vcf", 0, "0322",
+     Birthdays("March 22") + "In 1980 Mr. John Richter, James Doe Sr. born\r\n" + Remember("March 22") +
+         "In 1980 Mr. John Richter, James Doe Sr. anniversary\r\n"},
+    {"AnniversaryUnderTwoNamesOnce", "real/ical.js__escape_semicolon.vcf", 0, "0220",
+     Birthdays("February 20") + Remember("February 20") + "In 2019 First Last NextCloud anniversary\r\n"},
+    {"AppleCustomLabel", "real/ez-vcard__gmail-single2.vcf", 0, "0912",
+     Birthdays("September 12") + Remember("September 12") + "In 2000 VCard Test: CustomDateCategory\r\n"},
+    {"AppleDateWithoutLabel", "real/ez-vcard__gmail-single2.vcf", 0, "0704",
+     Birthdays("July 4") + Remember("July 4") + "In 1776 VCard Test: Other\r\n"},
+    {"LabelBesideADateOutsideTheCalendar", "real/folkerkinzel-vcards__v4.vcf", 1, "0707",
+     Birthdays("July 7") + Remember("July 7") + "In 2019 Dr. Max Horst Mustermann jr. Maxl SED: Hochzeitstag\r\n"},
 };
 
 class ImportedAndListed : public ::testing::TestWithParam<ListedCase> {};
@@ -103,6 +123,42 @@ TEST_P(ImportedAndListed, ShowsTheEntryOnItsDay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ImportedAndListed, ::testing::ValuesIn(kListed),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// An address book that an app wrote, and the warnings of its import: what was left out or passed
+// over, with its line.
+struct WarnedCase {
+  const char* Name;
+  const char* File;
+  std::vector<std::string> Warnings;  // after "FILE:"
+  friend void PrintTo(const WarnedCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const WarnedCase kWarned[] = {
+    {"LinesThatAreNoProperty", "real/android-vcard__v21_adr_multiple_line.vcf",
+     {"7: warning: the line \"9999999\\\" of the card of bogus is no property (no ':' after a name); the line is "
+      "passed over",
+      "8: warning: the line \"Packstation 999;Hamburg;;99999;Deutschland\" of the card of bogus is no property (no "
+      "':' after a name); the line is passed over"}},
+    {"MonthThirtyOne", "real/folkerkinzel-vcards__v4.vcf",
+     {"22: warning: the birthday of Dr. Max Horst Mustermann jr. Maxl SED, \"19723101\": there is no month 31; it "
+      "is not imported"}},
+};
+
+class ImportWarned : public ::testing::TestWithParam<WarnedCase> {};
+
+TEST_P(ImportWarned, NamesTheLineAndImportsTheRest) {
+  TempDir dir;
+  std::string file = kFixtures + "/" + GetParam().File;
+  testing::ToolRun run = RunTool({"import", file, "--into", dir.Path});
+  EXPECT_EQ(1, run.Status) << run.Out << run.Err;
+  std::vector<std::string> expected;
+  for (const std::string& warning : GetParam().Warnings) expected.push_back(file + ":" + warning);
+  EXPECT_EQ(expected, LinesWith(run.Err, file + ":"));
+  EXPECT_TRUE(PathExists(dir / "KALVO.OWN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ImportWarned, ::testing::ValuesIn(kWarned),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ImportVcard, GoesIntoThePersonalFileSortedAndTellsWhatItLeftOut) {

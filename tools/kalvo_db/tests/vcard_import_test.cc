@@ -98,6 +98,95 @@ TEST_P(CardDates, ReadAsTheEventFilesHoldThem) {
 INSTANTIATE_TEST_SUITE_P(Values, CardDates, ::testing::ValuesIn(kDates),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The lines of one card after its FN, and the entries they give.
+struct CardCase {
+  const char* Name;
+  std::string Lines;
+  std::vector<std::string> Entries;
+  friend void PrintTo(const CardCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const CardCase kCards[] = {
+    {"Outlook", "X-MS-ANNIVERSARY:20110113\r\n", {"R01132011|Ann Lee anniversary"}},
+    {"KdeAddressBook", "X-KADDRESSBOOK-X-Anniversary:2008-12-11\r\n", {"R12112008|Ann Lee anniversary"}},
+    {"Evolution", "X-EVOLUTION-ANNIVERSARY:1980-03-22\r\n", {"R03221980|Ann Lee anniversary"}},
+    {"ThunderbirdAddOn", "X-ANNIVERSARY:1990-04-30\r\n", {"R04301990|Ann Lee anniversary"}},
+    {"TwoNamesOfOneAnniversary", "ANNIVERSARY:19900430\r\nX-ANNIVERSARY:1990-04-30\r\n",
+     {"R04301990|Ann Lee anniversary"}},
+    {"AndroidAnniversary", "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1999-07-10;1;;;;;;;;;;;;;\r\n",
+     {"R07101999|Ann Lee anniversary"}},
+    {"AndroidBirthdayBesideBday",
+     "BDAY:1975-08-20\r\nX-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1975-08-20;3;;;;;;;;;;;;;\r\n",
+     {"B08201975|Ann Lee born"}},
+    {"AndroidOther", "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--05-06;2;ignored;;;;;;;;;;;;\r\n",
+     {"R0506    |Ann Lee: Other"}},
+    {"AndroidCustomLabel",
+     "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2001-02-03;0;First day\\; at school;;;;;;;;;;;;\r\n",
+     {"R02032001|Ann Lee: First day; at school"}},
+    {"AndroidCustomLabelQuotedPrintable",
+     "X-ANDROID-CUSTOM;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:vnd.android.cursor.item/contact_event;2001-02-03;0;"
+     "Einschulung =C3=BC;;;;;;;;;;;;\r\n",
+     {"R02032001|Ann Lee: Einschulung \xC3\xBC"}},
+    {"AndroidCustomWithoutLabel", "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2001-02-03;0;;;;;;;;;;;;;\r\n",
+     {"R02032001|Ann Lee: Other"}},
+    {"AndroidNickname", "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Lee;1;;;;;;;;;;;;;\r\n", {}},
+    {"AppleAnniversary", "item1.X-ABDATE:2001-06-12\r\nitem1.X-ABLabel:_$!<Anniversary>!$_\r\n",
+     {"R06122001|Ann Lee anniversary"}},
+    {"AppleOther", "item1.X-ABDATE:2001-06-12\r\nitem1.X-ABLabel:_$!<Other>!$_\r\n", {"R06122001|Ann Lee: Other"}},
+    {"CustomLabelBeforeItsDate", "item2.X-ABLabel:Hochzeitstag\r\nitem2.X-ABDATE:20190707\r\n",
+     {"R07072019|Ann Lee: Hochzeitstag"}},
+    {"LabelThatSaysMore", "item1.X-ABDATE:2001-06-12\r\nitem1.X-ABLabel:Wedding anniversary\r\n",
+     {"R06122001|Ann Lee: Wedding anniversary"}},
+    {"LabelledBirthday", "item1.X-ABDATE:1990-01-02\r\nitem1.X-ABLabel:birthday\r\n", {"B01021990|Ann Lee born"}},
+    {"DateWithoutItsLabel", "item3.X-ABDATE:1776-07-04\r\n", {"R07041776|Ann Lee: Other"}},
+    {"DateOfNoGroup", "X-ABDATE:1776-07-04\r\nitem1.X-ABLabel:Elsewhere\r\n", {"R07041776|Ann Lee: Other"}},
+    {"TwoDatesOfADay", "item1.X-ABDATE:2000-01-01\r\nitem1.X-ABLabel:One\r\nitem2.X-ABDATE:2000-01-01\r\n"
+     "item2.X-ABLabel:Two\r\n",
+     {"R01012000|Ann Lee: One", "R01012000|Ann Lee: Two"}},
+    {"LabelWithAControl", "item1.X-ABDATE:2000-01-01\r\nitem1.X-ABLabel:A\xC2\x9B" "2Jb\r\n",
+     {"R01012000|Ann Lee: A 2Jb"}},
+};
+
+class CardDatesUnderEveryName : public ::testing::TestWithParam<CardCase> {};
+
+TEST_P(CardDatesUnderEveryName, GiveTheirEntries) {
+  ForeignRead read = ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n" + GetParam().Lines + "END:VCARD\r\n");
+  EXPECT_EQ("", read.Refused);
+  EXPECT_TRUE(read.Left.empty()) << read.Left.front().Why;
+  EXPECT_EQ(GetParam().Entries, Lines(read));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardDatesUnderEveryName, ::testing::ValuesIn(kCards),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ReadVCards, ALineThatIsNoPropertyCostsOnlyItself) {
+  ForeignRead read = ReadVCards("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Ann\r\nADR;HOME:;;Street 1\\\r\n"
+                                "Flat \xC2\x9B" "2\\\r\nTown;;;\r\nBDAY:19900101\r\nEND:VCARD\r\n"
+                                "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Roe;Bo\r\nno property\r\nEND:VCARD\r\n");
+  EXPECT_EQ(std::vector<std::string>{"B01011990|Ann Lee born"}, Lines(read));
+  EXPECT_TRUE(read.Left.empty());
+  // Only where the card has a date: the card of Bo Roe gives nothing, and loses nothing.
+  ASSERT_EQ(2u, read.PassedOver.size());
+  EXPECT_EQ(5, read.PassedOver[0].Line);
+  EXPECT_EQ("the line \"Flat \\u009B2\\\" of the card of Ann Lee is no property (no ':' after a name)",
+            read.PassedOver[0].Why);
+  EXPECT_EQ(6, read.PassedOver[1].Line);
+  EXPECT_EQ(2, read.Items);
+}
+
+TEST(ReadVCards, AnEntryLongerThanALineIsLeftOut) {
+  std::string name(241, 'n');
+  ForeignRead read = ReadVCards("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:19900101\r\n"
+                                "item1.X-ABDATE:2000-01-01\r\nitem1.X-ABLabel:" + std::string(300, 'L') +
+                                "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + std::string(240, 'm') +
+                                "\r\nBDAY:19900101\r\nEND:VCARD\r\n");
+  EXPECT_EQ(std::vector<std::string>{"B01011990|" + std::string(240, 'm') + " born"}, Lines(read));
+  ASSERT_EQ(2u, read.Left.size());
+  EXPECT_EQ("the birthday of " + std::string(60, 'n') + "...: its entry's text is 246 bytes, more than one line of "
+            "an event file holds (245)", read.Left[0].Why);
+  EXPECT_EQ(5, read.Left[1].Line);
+}
+
 // A name that brings a control character, each way an address book can write one, and the text
 // of the entry it gives: every control character a blank, and none of them in the file.
 struct ControlCase {
