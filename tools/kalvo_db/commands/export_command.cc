@@ -162,6 +162,10 @@ ToolStatus RunExport(const Arguments& args, ToolOutput& output) {
     report += "kalvo-db export: " + Plural(calendar.ConvertedLines, "line was", "lines were") +
               " not UTF-8 and converted from code page 437\n";
   }
+  if (calendar.BlankedControls > 0) {
+    report += "kalvo-db export: " + Plural(calendar.BlankedControls, "control character", "control characters") +
+              " (such as ESC) written as blanks, which iCalendar has no place for\n";
+  }
   if (to_stdout) {
     output.Out += calendar.Text;
     output.Err += report;  // standard output holds the calendar

@@ -1,5 +1,6 @@
 #include "formats/ical_export.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,13 @@ namespace {
 
 using Component = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
 
-// The year the events start in: a leap year, so that an entry of 29 February has a start as well.
-constexpr int kFirstYear = 2000;
+// The year the events start in when the entry gives none (or one before kOwnYearFrom): a leap
+// year, so that an entry of 29 February has a start as well.
+constexpr int kStartYear = 2000;
+// A dated entry of this year or later starts in its own year: an entry of 2027 is not in the
+// calendar of 2026. Calendar apps take earlier years poorly, and the listing shows an entry every
+// year whatever its year.
+constexpr int kOwnYearFrom = 1900;
 constexpr const char* kWeekdayCodes[] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
 
 // 0 Sunday .. 6 Saturday.
@@ -35,10 +41,12 @@ struct SourceEntry {
   int FileMonth = 0;
 };
 
-// The day an entry is listed on, as a rule: month and day (0 for every), and a weekday flag.
+// The day an entry is listed on, as a rule: month and day (0 for every), and a weekday flag; and
+// the year its events start in.
 struct ListedDays {
   int Month = 0, Day = 0;
   int Weekday = -1;  // 0 Sunday .. 6 Saturday, or -1
+  int FirstYear = kStartYear;
 };
 
 // When the listing shows an entry, or false when it never does.
@@ -53,12 +61,17 @@ bool DaysOf(const SourceEntry& entry, ListedDays& days) {
   if (entry.FileMonth != 0) days.Month = entry.FileMonth;
   if (days.Month != 0 && days.Day > DaysIn(days.Month)) return false;
   if (line[9] >= '1' && line[9] <= '7') days.Weekday = line[9] - '1';
+  std::string_view year = std::string_view(line).substr(5, 4);
+  if (days.Month != 0 && days.Day != 0 && std::all_of(year.begin(), year.end(), IsDigit)) {
+    int own = std::stoi(std::string(year));
+    if (own >= kOwnYearFrom) days.FirstYear = own;
+  }
   return true;
 }
 
 // The first day from the first year on that the rule lists: the event's start.
 icaltimetype FirstDay(const ListedDays& days) {
-  for (int year = kFirstYear; year < kFirstYear + 400; ++year) {
+  for (int year = days.FirstYear; year < days.FirstYear + 400; ++year) {
     for (int month = 1; month <= 12; ++month) {
       if (days.Month != 0 && month != days.Month) continue;
       for (int day = 1; day <= DaysInMonthOf(year, month); ++day) {
@@ -106,10 +119,13 @@ std::uint64_t Fingerprint(const std::vector<std::string>& lines) {
   return hash;
 }
 
-std::string Utf8Text(std::string_view text, int& converted) {
-  if (IsValidUtf8(text)) return std::string(text);
-  ++converted;
-  return Cp437ToUtf8(text);
+// A text of an event file as iCalendar holds it: UTF-8 (code page 437 where it is not, counted),
+// with each control character but the TAB, which RFC 5545 lets a text hold, a blank (counted).
+std::string Utf8Text(std::string_view text, ExportedCalendar& result) {
+  constexpr bool kKeepTabs = true;
+  if (IsValidUtf8(text)) return ControlsAsBlanks(text, kKeepTabs, result.BlankedControls);
+  ++result.ConvertedLines;
+  return ControlsAsBlanks(Cp437ToUtf8(text), kKeepTabs, result.BlankedControls);
 }
 
 std::vector<SourceEntry> EntriesOf(const ExportSource& file) {
@@ -146,12 +162,13 @@ ExportedCalendar ExportICalendar(const std::vector<ExportSource>& files, std::ti
         continue;
       }
       char flag = first[9];
-      std::string text = Utf8Text(std::string_view(first).substr(10), result.ConvertedLines);
-      if (flag != ' ' && flag != 'C' && days.Weekday < 0) text = std::string(1, flag) + text;  // printed before it
-      std::string summary = ListedSummary(std::string_view(first).substr(5, 4), text);
+      std::string listed(first.substr(10));
+      if (flag != ' ' && flag != 'C' && days.Weekday < 0) listed.insert(listed.begin(), flag);  // printed before it
+      // The year columns too: a line of bad years is listed all the same.
+      std::string summary = Utf8Text(ListedSummary(std::string_view(first).substr(5, 4), listed), result);
       std::string description = summary;
       for (std::size_t i = 1; i < entry.Lines.size(); ++i) {
-        std::string more = Utf8Text(std::string_view(entry.Lines[i]).substr(10), result.ConvertedLines);
+        std::string more = Utf8Text(std::string_view(entry.Lines[i]).substr(10), result);
         summary += " " + more;
         description += "\n" + more;
       }

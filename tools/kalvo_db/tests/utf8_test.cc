@@ -106,6 +106,14 @@ TEST_P(OneLineText, HoldsNoControlCharacter) {
 INSTANTIATE_TEST_SUITE_P(Texts, OneLineText, ::testing::ValuesIn(kOneLineCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(ControlsAsBlanks, ChangesNothingElse) {
+  int count = 0;
+  EXPECT_EQ("  a  b\t\xC3\xBC  c ", ControlsAsBlanks("\x1B a\xC2\x9B b\t\xC3\xBC\xE2\x80\xAE c\x7F", true, count));
+  EXPECT_EQ(4, count);
+  EXPECT_EQ("a b", ControlsAsBlanks("a\tb", false, count));
+  EXPECT_EQ(5, count);
+}
+
 // Every code point of the Basic Multilingual Plane and a few beyond: the control characters are
 // exactly C0, DEL, C1 and the direction overrides and isolates, each named as messages name it.
 TEST(ControlLength, IsC0DelC1AndTheDirectionMarks) {

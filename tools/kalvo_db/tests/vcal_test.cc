@@ -14,6 +14,7 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/time_zone.h"
+#include "text/utf8.h"
 #include "tool_run.h"
 
 namespace kalvo::db {
@@ -431,6 +432,111 @@ TEST(Export, ConvertsCodePage437LinesAndSaysHowMany) {
   std::string text = ReadFileBytes(dir / "out.ics");
   EXPECT_EQ(2u, LinesWith(text, "SUMMARY:In 1990 J\xC3\xBCrgen born").size()) << text;
   EXPECT_EQ(std::string::npos, text.find("a note"));
+}
+
+// An entry and the start of its event: a dated entry from its own year on, when it has one.
+struct StartCase {
+  const char* Name;
+  const char* Line;
+  const char* Start;  // the DTSTART line
+  friend void PrintTo(const StartCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const StartCase kStarts[] = {
+    {"OwnYear", "B07041990 Friend born", "DTSTART;VALUE=DATE:19900704"},
+    {"FutureYear", "R12242027 Wedding", "DTSTART;VALUE=DATE:20271224"},
+    {"Year1900", "S01011900 A new century", "DTSTART;VALUE=DATE:19000101"},
+    {"BeforeNineteenHundred", "S12161760 Fire", "DTSTART;VALUE=DATE:20001216"},
+    {"NoYear", "B0314     Sister born", "DTSTART;VALUE=DATE:20000314"},
+    {"UnknownDigits", "S121619   The tower begun", "DTSTART;VALUE=DATE:20001216"},
+    {"LeapDayOfALeapYear", "B02291996 Leap born", "DTSTART;VALUE=DATE:19960229"},
+    {"LeapDayOfACommonYear", "B02291991 Leap born", "DTSTART;VALUE=DATE:19920229"},
+    {"LeapDayOf1900", "B02291900 Leap born", "DTSTART;VALUE=DATE:19040229"},
+    {"EveryMonthKeepsItsStart", "R??161995 Rent", "DTSTART;VALUE=DATE:20000116"},
+    {"WeekdayOfADate", "R12161991 2Meet", "DTSTART;VALUE=DATE:19911216"},
+};
+
+class ExportStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(ExportStart, IsTheFirstListedDayFromItsYear) {
+  TempDir dir;
+  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", GetParam().Line, "zzzzzzzzzz", "zzzzzzzzzz"}));
+  testing::ToolRun run = RunTool({"export", "--ics", dir / "KALVO.OWN"});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_EQ(std::vector<std::string>{std::string(GetParam().Start) + "\r"}, LinesWith(run.Out, "DTSTART"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ExportStart, ::testing::ValuesIn(kStarts),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A calendar app shows an entry of 2027 from 2027 on, and on no day of 2026.
+TEST(Export, AnEntryOfALaterYearIsNotInTheYearsBefore) {
+  TempDir dir;
+  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "R12242027 Wedding", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  testing::ToolRun run = RunTool({"export", "--ics", dir / "KALVO.OWN"});
+  ASSERT_EQ(0, run.Status) << run.Err;
+  icalcomponent* calendar = icalparser_parse_string(run.Out.c_str());
+  ASSERT_NE(nullptr, calendar);
+  icalcomponent* event = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+  ASSERT_NE(nullptr, event);
+  icalrecur_iterator* it = icalrecur_iterator_new(
+      icalproperty_get_rrule(icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY)), icalcomponent_get_dtstart(event));
+  std::vector<int> years;
+  for (icaltimetype day = icalrecur_iterator_next(it); years.size() < 2; day = icalrecur_iterator_next(it)) {
+    years.push_back(day.year);
+  }
+  icalrecur_iterator_free(it);
+  icalcomponent_free(calendar);
+  EXPECT_EQ((std::vector<int>{2027, 2028}), years);
+}
+
+// The texts of an event file, with every kind of control character: none but the TAB, which
+// iCalendar's texts may hold, reaches the calendar, each is a blank, and kalvo-db reads its own
+// export without a complaint.
+TEST(Export, WritesEachControlCharacterAsABlank) {
+  TempDir dir;
+  WriteFileBytes(dir / "KALVO.OWN",
+                 CrLfLines({"!Mine", "R0101     Bell\x07 and escape \x1B[2J and delete\x7F", "R0102     C1 \xC2\x9B" "2J",
+                            "R0103     Turned \xE2\x80\xAE" "around", "R0104    \x1B" "Flag", "R0105     Tab\tstop",
+                            "zzzzzzzzzz", "zzzzzzzzzz"}));
+  testing::ToolRun run = RunTool({"export", "--ics", dir / "KALVO.OWN", "-o", dir / "out.ics"});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_NE(std::string::npos, run.Out.find("kalvo-db export: 6 control characters (such as ESC) written as blanks"))
+      << run.Out;
+  std::string text = ReadFileBytes(dir / "out.ics");
+  std::string without_line_ends;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    without_line_ends += text.substr(start, end - start);
+  }
+  std::size_t control = FirstControl(without_line_ends);
+  while (control != std::string::npos && without_line_ends[control] == '\t') control = FirstControl(without_line_ends, control + 1);
+  EXPECT_EQ(std::string::npos, control) << text;
+  EXPECT_EQ(1u, LinesWith(text, "SUMMARY:Bell  and escape  [2J and delete ").size()) << text;
+  EXPECT_EQ(1u, LinesWith(text, "SUMMARY:C1  2J").size()) << text;
+  EXPECT_EQ(1u, LinesWith(text, "SUMMARY: Flag").size()) << text;
+  EXPECT_EQ(1u, LinesWith(text, "SUMMARY:Tab\tstop").size()) << text;  // a TAB is text in iCalendar
+  testing::ToolRun again = RunTool({"import", dir / "out.ics", "--into", dir.Path});
+  EXPECT_EQ(0, again.Status) << again.Out << again.Err;
+}
+
+// Export, then import what it wrote into the same directory: every entry is there already,
+// whatever its spelling of a wildcard, its trailing blanks or its code page.
+TEST(Export, ImportedAgainAddsNothing) {
+  TempDir dir;
+  std::string own = CrLfLines({"!Mine", "B07041990 J\x81rgen born", "B07051990 J\xC3\xBCrgen born  ", "R0000     Never listed",
+                               "R01      2Team meeting", "R0101     Bell\x07 rings", "R0102    *Star", "R021519   A fire",
+                               "R12       Write the cards", "R??01     Pay the rent", "S0101     " + std::string(200, 'a'),
+                               "S0101    C" + std::string(100, 'b'), "zzzzzzzzzz", "zzzzzzzzzz"});
+  WriteFileBytes(dir / "KALVO.OWN", own);
+  WriteFileBytes(dir / "KALVO.JAN", CrLfLines({"!January", "S??051776 Twelfth night", "zzzzzzzzzz", "zzzzzzzzzz"}));
+  testing::ToolRun out = RunTool({"export", "--ics", dir / "KALVO.JAN", dir / "KALVO.OWN", "-o", dir / "out.ics"});
+  ASSERT_EQ(0, out.Status) << out.Err;
+  testing::ToolRun run = RunTool({"import", dir / "out.ics", "--into", dir.Path});
+  EXPECT_EQ(0, run.Status) << run.Out << run.Err;
+  EXPECT_NE(std::string::npos, run.Out.find("KALVO.OWN: added 0 entries (0 lines), 10 entries already there; left as "
+                                            "it is"))
+      << run.Out;
+  EXPECT_EQ(own, ReadFileBytes(dir / "KALVO.OWN"));
 }
 
 TEST(Export, WithoutKalvoReadsTheDirectoryTheProgramFallsBackOn) {

@@ -95,6 +95,23 @@ std::string ControlName(std::string_view control) {
   return name;
 }
 
+std::string ControlsAsBlanks(std::string_view text, bool keep_tabs, int& count) {
+  std::string blanked;
+  blanked.reserve(text.size());
+  while (!text.empty()) {
+    std::size_t control = keep_tabs && text.front() == '\t' ? 0 : ControlLength(text);
+    std::size_t length = control > 0 ? control : std::max<std::size_t>(1, events::Utf8CharacterLength(text));
+    if (control > 0) {
+      blanked.push_back(' ');
+      ++count;
+    } else {
+      blanked.append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  return blanked;
+}
+
 std::string OneLine(std::string_view text) {
   std::string line;
   line.reserve(text.size());

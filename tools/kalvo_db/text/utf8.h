@@ -40,6 +40,9 @@ std::size_t FirstControl(std::string_view text, std::size_t from = 0);
 // "1Ah"; a C1 control or a direction mark by its code point, "\u009B"; a byte that is no UTF-8 as
 // "\x9B".
 std::string ControlName(std::string_view control);
+// Each control character (ControlLength) of a text a blank, but a TAB where tabs are kept, and
+// the rest as it is; count is increased by how many there were.
+std::string ControlsAsBlanks(std::string_view text, bool keep_tabs, int& count);
 // A text from outside as one line of an event file: each control character (line ends, TABs, C1
 // controls, direction marks) a blank, runs of blanks one blank, and the ends trimmed.
 std::string OneLine(std::string_view text);
