@@ -30,6 +30,9 @@ void CheckRead(const ForeignRead& read) {
   for (const LeftOut& left : read.Left) {
     if (FirstControl(left.Why) != std::string::npos) Fail("a control character in a message", left.Why);
   }
+  for (const Remark& warning : read.Warnings) {
+    if (FirstControl(warning.Text) != std::string::npos) Fail("a control character in a message", warning.Text);
+  }
   for (const ImportedEntry& entry : read.Entries) {
     std::vector<std::string> lines = FormatEntry(entry.Entry);
     for (std::size_t i = 0; i < lines.size(); ++i) {

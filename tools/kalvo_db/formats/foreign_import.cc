@@ -37,8 +37,8 @@ ToolStatus ReadForeignFile(const std::string& path, std::string_view bytes, Impo
     entry.Entry = {};  // held once: as its lines from here on
   }
   read.Entries.clear();
-  for (const LeftOut& left : read.PassedOver) {
-    output.Err += path + ":" + std::to_string(left.Line) + ": warning: " + left.Why + "; the line is passed over\n";
+  for (const Remark& warning : read.Warnings) {
+    output.Err += path + ":" + std::to_string(warning.Line) + ": warning: " + warning.Text + "\n";
   }
   for (const LeftOut& left : read.Left) {
     output.Err += path + ":" + std::to_string(left.Line) + ": warning: " + left.Why + "; it is not imported\n";
@@ -47,12 +47,8 @@ ToolStatus ReadForeignFile(const std::string& path, std::string_view bytes, Impo
   output.Out += path + ": " + Plural(read.Items, cards ? "card" : "event", cards ? "cards" : "events") + " read, " +
                 Plural(static_cast<int>(lines_of.size()), "entry", "entries") + " to import; " +
                 Plural(static_cast<int>(read.Left.size()), cards ? "date" : "event", cards ? "dates" : "events") +
-                " left out";
-  if (!read.PassedOver.empty()) {
-    output.Out += "; " + Plural(static_cast<int>(read.PassedOver.size()), "line", "lines") + " passed over";
-  }
-  output.Out += "\n";
-  return read.Left.empty() && read.PassedOver.empty() ? ToolStatus::Clean : ToolStatus::Findings;
+                " left out\n";
+  return read.Left.empty() && read.Warnings.empty() ? ToolStatus::Clean : ToolStatus::Findings;
 }
 
 }  // namespace kalvo::db

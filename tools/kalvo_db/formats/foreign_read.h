@@ -19,6 +19,11 @@ struct LeftOut {
   int Line = 0;
   std::string Why;
 };
+// Something said of a card or an event that is imported, with the line it starts on.
+struct Remark {
+  int Line = 0;
+  std::string Text;
+};
 // What came of reading one address book or calendar file.
 struct ForeignRead {
   int RefusedLine = 0;  // not 0: nothing of the file is imported
@@ -26,7 +31,7 @@ struct ForeignRead {
   int Items = 0;        // the cards or events it holds
   std::vector<ImportedEntry> Entries;
   std::vector<LeftOut> Left;
-  std::vector<LeftOut> PassedOver;  // lines read as nothing, the rest of their card or event read
+  std::vector<Remark> Warnings;  // imported, but not all of it as the file has it: a line passed over
 };
 
 }  // namespace kalvo::db

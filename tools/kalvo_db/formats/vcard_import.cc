@@ -298,9 +298,9 @@ void ReadCard(const Card& card, ForeignRead& read) {
   // A line that is no property costs itself, not the card: phones continue an address on lines
   // of its own after a '\\'.
   for (const ContentLine* bad : card.BadLines) {
-    read.PassedOver.push_back({bad->Line, "the line \"" + StartOf(bad->Text) + "\" of the card of " +
-                                              (name.empty() ? "no name" : shown) +
-                                              " is no property (no ':' after a name)"});
+    read.Warnings.push_back({bad->Line, "the line \"" + StartOf(bad->Text) + "\" of the card of " +
+                                            (name.empty() ? "no name" : shown) +
+                                            " is no property (no ':' after a name); the line is passed over"});
   }
   if (name.empty()) {
     read.Left.push_back({card.Line, name_reason.empty() ? "a card with a date but no name (no FN or N)"

@@ -1,8 +1,10 @@
-// Calendar files made to crash, hang or swamp import, each run as a whole kalvo-db process that
+// Calendar files and address books made to crash, hang or swamp import, each run as a whole kalvo-db process that
 // must end within its time and inside its address space, with its verdict; the personal file it
 // imports into is left as it was, or gets only what the tame part of the file holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -27,6 +29,25 @@ std::string Event(const std::string& properties) {
          "END:VEVENT\r\n";
 }
 
+// An address book of one card named Ann Lee holding these lines, of version 2.1 or 3.0.
+std::string Card(const std::string& lines, const char* version = "3.0") {
+  return std::string("BEGIN:VCARD\r\nVERSION:") + version + "\r\nFN:Ann Lee\r\n" + lines + "END:VCARD\r\n";
+}
+
+// The i-th of many different dates, as a card writes one ("14230415"): other days, other years.
+std::string DateNumber(int i) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", 1000 + i / 336, 1 + i % 12, 1 + (i / 12) % 28);
+  return date;
+}
+
+// Lines of a card, each made of its number.
+std::string Repeated(int count, const std::function<std::string(int)>& line) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += line(i);
+  return lines;
+}
+
 // One hostile file and what it must hold to.
 struct HostileCase {
   const char* Name;
@@ -36,8 +57,23 @@ struct HostileCase {
   int Seconds = 10;   // the time it must end in
   long Megabytes = 128;  // the address space it gets
   bool StdinHeldOpen = false;  // stdin a terminal's stand-in that never answers
+  long BytesPerByte = 0;  // and this many bytes of address space more for each byte of the file
   friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 };
+
+// What every address book must hold to: the program and its libraries, a line of the file taken
+// apart (a megabyte of parameters), and 32 bytes for each byte of the file: the entries of a card of
+// dates, each one line of an event file and its key, are several times the one line of the card
+// that gives it.
+constexpr int kCardSeconds = 10;
+constexpr long kCardBaseMegabytes = 96;
+constexpr long kCardBytesPerByte = 32;
+
+// An address book's case, held to those bounds.
+HostileCase AddressBook(const char* name, std::function<std::string()> make, int status, const char* says) {
+  return {name, [make](const std::string&) { return make(); }, status, says, kCardSeconds, kCardBaseMegabytes, false,
+          kCardBytesPerByte};
+}
 
 const HostileCase kHostile[] = {
     {"MonthThirteen", [](const std::string&) { return Calendar(Event("DTSTART;VALUE=DATE:20251301\r\n")); }, 1,
@@ -51,11 +87,75 @@ const HostileCase kHostile[] = {
     {"ZoneThatIsTheTerminal",
      [](const std::string&) { return Calendar(Event("DTSTART;TZID=/dev/stdin:20250101T100000\r\n")); }, 1,
      "\"/dev/stdin\" is neither defined in the file (VTIMEZONE) nor a zone name", 10, 128, true},
+    // Address books (import tells them by their first line), bound by their size.
+    AddressBook("CardOf160000Dates",
+                [] { return Card(Repeated(160000, [](int i) { return "BDAY:" + DateNumber(i) + "\r\n"; })); }, 0,
+                "1 card read, 160000 entries to import"),
+    AddressBook("CardOf160000LabelledDates",
+                [] {
+                  return Card(Repeated(160000, [](int i) {
+                    std::string item = "item" + std::to_string(i);
+                    return item + ".X-ABDATE:" + DateNumber(i) + "\r\n" + item + ".X-ABLabel:L" + std::to_string(i) +
+                           "\r\n";
+                  }));
+                },
+                0, "1 card read, 160000 entries to import"),
+    AddressBook("LabelOfAHundredKilobytesFor160000Dates",
+                [] {
+                  return Card(Repeated(160000, [](int i) { return "item1.X-ABDATE:" + DateNumber(i) + "\r\n"; }) +
+                              "item1.X-ABLabel:" + std::string(100000, 'L') + "\r\n");
+                },
+                1, "its entry's text is 100009 bytes, more than one line of an event file holds (245)"),
+    AddressBook("NameOfNearlyAMegabyteFor50000Dates",
+                [] {
+                  std::string card = Card(Repeated(50000, [](int i) { return "BDAY:" + DateNumber(i) + "\r\n"; }));
+                  return card.replace(card.find("Ann Lee"), 7, std::string((1 << 20) - 16, 'n'));
+                },
+                1, "1 card read, 0 entries to import; 50000 dates left out"),
+    AddressBook("TwoHundredThousandCards",
+                [] {
+                  return Repeated(200000, [](int i) {
+                    return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Person " + std::to_string(i) + "\r\nBDAY:" +
+                           DateNumber(i) + "\r\nEND:VCARD\r\n";
+                  });
+                },
+                0, "200000 cards read, 200000 entries to import"),
+    AddressBook("LineFoldedHalfAMillionTimes",
+                [] {
+                  return Card("NOTE:x" + Repeated(500000, [](int) { return "\r\n x"; }) + "\r\nBDAY:19900101\r\n");
+                },
+                0, "1 card read, 1 entry to import"),
+    AddressBook("LineWithoutItsColonFoldedAMillionTimes",
+                [] {
+                  return Card("NOTE;ENCODING=QUOTED-PRINTABLE" + Repeated(1000000, [](int) { return "\r\n x"; }) +
+                                  "=\r\nBDAY:19900101\r\n",
+                              "2.1");
+                },
+                1, "1 card read, 1 entry to import"),
+    AddressBook("SoftBreaksAThirdOfAMillionTimes",
+                [] {
+                  return Card("NOTE;ENCODING=QUOTED-PRINTABLE:" + Repeated(330000, [](int) { return "x=\r\n"; }) +
+                                  "x\r\nBDAY:19900101\r\n",
+                              "2.1");
+                },
+                0, "1 card read, 1 entry to import"),
+    AddressBook("HalfAMillionParameters",
+                [] { return Card("X-P" + Repeated(500000, [](int) { return ";a"; }) + ":v\r\nBDAY:19900101\r\n"); }, 0,
+                "1 card read, 1 entry to import"),
+    AddressBook("160000LinesThatAreNoProperty",
+                [] { return Card("BDAY:19900101\r\n" + Repeated(160000, [](int) { return "no property here\r\n"; })); },
+                1, "hostile.ics:160004: warning: the line \"no property here\" of the card of Ann Lee is no property"),
+    AddressBook("CardsNested300000Deep",
+                [] {
+                  return Repeated(300000, [](int) { return "BEGIN:VCARD\r\n"; }) +
+                         Repeated(300000, [](int) { return "END:VCARD\r\n"; });
+                },
+                0, "1 card read, 0 entries to import"),
 };
 
-class HostileCalendar : public ::testing::TestWithParam<HostileCase> {};
+class HostileImport : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(HostileCalendar, EndsInTimeAndSpaceWithItsVerdict) {
+TEST_P(HostileImport, EndsInTimeAndSpaceWithItsVerdict) {
   const HostileCase& c = GetParam();
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit cannot be set for a build with AddressSanitizer, which reserves terabytes";
@@ -63,10 +163,11 @@ TEST_P(HostileCalendar, EndsInTimeAndSpaceWithItsVerdict) {
   TempDir dir;
   std::string own = CrLfLines({"!Mine", "B01011990 Ann born", "zzzzzzzzzz", "zzzzzzzzzz"});
   WriteFileBytes(dir / "KALVO.OWN", own);
-  WriteFileBytes(dir / "hostile.ics", c.Make(dir.Path));
+  std::string bytes = c.Make(dir.Path);
+  WriteFileBytes(dir / "hostile.ics", bytes);
   kalvo::testing::ProgramRun run = testing::ToolProcess({"import", dir / "hostile.ics", "--into", dir.Path});
   run.TimeoutSeconds = c.Seconds;
-  run.AddressSpaceLimit = c.Megabytes << 20;
+  run.AddressSpaceLimit = (c.Megabytes << 20) + c.BytesPerByte * static_cast<long>(bytes.size());
   run.StdinHeldOpen = c.StdinHeldOpen;
   run.StderrToStdout = true;
   kalvo::testing::ProgramResult result = kalvo::testing::RunWhole(run);
@@ -80,7 +181,7 @@ TEST_P(HostileCalendar, EndsInTimeAndSpaceWithItsVerdict) {
   std::cout << c.Name << ": at most " << result.MaxResidentKb << " KB resident\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, HostileCalendar, ::testing::ValuesIn(kHostile),
+INSTANTIATE_TEST_SUITE_P(Files, HostileImport, ::testing::ValuesIn(kHostile),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

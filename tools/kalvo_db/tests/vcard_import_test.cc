@@ -166,11 +166,12 @@ TEST(ReadVCards, ALineThatIsNoPropertyCostsOnlyItself) {
   EXPECT_EQ(std::vector<std::string>{"B01011990|Ann Lee born"}, Lines(read));
   EXPECT_TRUE(read.Left.empty());
   // Only where the card has a date: the card of Bo Roe gives nothing, and loses nothing.
-  ASSERT_EQ(2u, read.PassedOver.size());
-  EXPECT_EQ(5, read.PassedOver[0].Line);
-  EXPECT_EQ("the line \"Flat \\u009B2\\\" of the card of Ann Lee is no property (no ':' after a name)",
-            read.PassedOver[0].Why);
-  EXPECT_EQ(6, read.PassedOver[1].Line);
+  ASSERT_EQ(2u, read.Warnings.size());
+  EXPECT_EQ(5, read.Warnings[0].Line);
+  EXPECT_EQ("the line \"Flat \\u009B2\\\" of the card of Ann Lee is no property (no ':' after a name); the line is "
+            "passed over",
+            read.Warnings[0].Text);
+  EXPECT_EQ(6, read.Warnings[1].Line);
   EXPECT_EQ(2, read.Items);
 }
 
