@@ -61,14 +61,15 @@ TEST(OwnLinks, StopAtAnotherUsersLinkAndTellWhereItLeadsAndWhoMadeIt) {
   WriteFileBytes(dir / "file", "x");
   fs::create_symlink("file", dir / "theirs");
   fs::create_symlink("theirs", dir / "mine");
-  if (!kalvo::testing::SetOwner(dir / "theirs", 65534, 65534, true)) {
+  // uid 4101 has no account, so the link is another user's whoever runs the test (65534 may be the runner).
+  if (!kalvo::testing::SetOwner(dir / "theirs", 4101, 4101, true)) {
     GTEST_SKIP() << "giving a link to another user needs root";
   }
   LinkEnd end = FollowOwnLinks(dir / "mine");
   EXPECT_EQ(static_cast<int>(LinkStop::OthersLink), static_cast<int>(end.Stop));
   EXPECT_EQ(dir / "theirs", end.Path);
   EXPECT_EQ("file", end.Target);
-  EXPECT_EQ(65534u, end.Owner);
+  EXPECT_EQ(4101u, end.Owner);
 }
 
 // A link to a directory on the way, and whose it is: the walk holds it to the same rule as the last
