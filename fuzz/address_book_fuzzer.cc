@@ -50,6 +50,6 @@ void CheckRead(const ForeignRead& read) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckRead(ReadVCards(bytes));
-  CheckRead(ReadICalendar(bytes));
+  CheckRead(ReadICalendar(bytes, {2025, 6, 16}));
   return 0;
 }

@@ -12,6 +12,14 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 ContentLines UnfoldContentLines(std::string_view bytes, bool soft_breaks) {
   ContentLines read;
   bytes = WithoutByteOrderMark(bytes);

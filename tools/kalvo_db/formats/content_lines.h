@@ -45,5 +45,7 @@ std::string ParamOf(const Property& property, std::string_view name);
 bool HasBareParam(const Property& property, std::string_view value);
 // ASCII upper case.
 std::string Upper(std::string_view text);
+// ASCII lower case.
+std::string Lower(std::string_view text);
 
 }  // namespace kalvo::db

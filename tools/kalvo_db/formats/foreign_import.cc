@@ -1,10 +1,14 @@
 #include "formats/foreign_import.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "formats/content_lines.h"
 #include "entries/entry.h"
 #include "formats/ical_import.h"
 #include "text/utf8.h"
 #include "formats/vcard_import.h"
+#include "system/clock.h"
 
 namespace kalvo::db {
 
@@ -14,14 +18,23 @@ ImportFormat FormatOfContent(std::string_view bytes) {
   if (first == std::string_view::npos) return ImportFormat::Calendar;
   std::string head = Upper(bytes.substr(first, 15));
   if (head.rfind("BEGIN:VCARD", 0) == 0) return ImportFormat::VCard;
-  if (head.rfind("BEGIN:VCALENDAR", 0) == 0) return ImportFormat::ICalendar;
+  // A single event or zone is saved as it stands, without its calendar around it.
+  for (std::string_view begin : {"BEGIN:VCALENDAR", "BEGIN:VEVENT", "BEGIN:VTIMEZONE"}) {
+    if (head.rfind(begin, 0) == 0) return ImportFormat::ICalendar;
+  }
   return ImportFormat::Calendar;
 }
 
 ToolStatus ReadForeignFile(const std::string& path, std::string_view bytes, ImportFormat format,
                     std::vector<std::vector<std::string>>& entries, ToolOutput& output) {
   bool cards = format == ImportFormat::VCard;
-  ForeignRead read = cards ? ReadVCards(bytes) : ReadICalendar(bytes);
+  ForeignRead read;
+  if (cards) {
+    read = ReadVCards(bytes);
+  } else {
+    system::ClockReading now = system::ReadSystemClock();
+    read = ReadICalendar(bytes, {now.Year, now.Month, now.Day}, kMaxEntriesOfAnImport - std::min(entries.size(), kMaxEntriesOfAnImport));
+  }
   if (read.RefusedLine != 0) {
     output.Err += path + ":" + std::to_string(read.RefusedLine) + ": error: " + read.Refused +
                   "; nothing of this file is imported\n";
@@ -37,17 +50,25 @@ ToolStatus ReadForeignFile(const std::string& path, std::string_view bytes, Impo
     entry.Entry = {};  // held once: as its lines from here on
   }
   read.Entries.clear();
-  for (const Remark& warning : read.Warnings) {
-    output.Err += path + ":" + std::to_string(warning.Line) + ": warning: " + warning.Text + "\n";
-  }
-  for (const LeftOut& left : read.Left) {
-    output.Err += path + ":" + std::to_string(left.Line) + ": warning: " + left.Why + "; it is not imported\n";
-  }
+  // What is left out and what is said of the rest, by their lines.
+  std::vector<std::tuple<int, int, std::string>> said;
+  for (LeftOut& left : read.Left) said.emplace_back(left.Line, 0, "warning: " + std::move(left.Why) + "; it is not imported");
+  for (Remark& warning : read.Warnings) said.emplace_back(warning.Line, 1, "warning: " + std::move(warning.Text));
+  for (Remark& note : read.Notes) said.emplace_back(note.Line, 2, "note: " + std::move(note.Text));
+  std::stable_sort(said.begin(), said.end(), [](const auto& a, const auto& b) {
+    return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+  });
+  for (const auto& [line, kind, text] : said) output.Err += path + ":" + std::to_string(line) + ": " + text + "\n";
   for (std::vector<std::string>& lines : lines_of) entries.push_back(std::move(lines));
   output.Out += path + ": " + Plural(read.Items, cards ? "card" : "event", cards ? "cards" : "events") + " read, " +
                 Plural(static_cast<int>(lines_of.size()), "entry", "entries") + " to import; " +
                 Plural(static_cast<int>(read.Left.size()), cards ? "date" : "event", cards ? "dates" : "events") +
-                " left out\n";
+                " left out";
+  if (read.OneOffEvents > 0) {
+    output.Out += "; " + Plural(read.OneOffEvents, "one-off event", "one-off events") +
+                  " will be listed every year, with the year it happened";
+  }
+  output.Out += "\n";
   return read.Left.empty() && read.Warnings.empty() ? ToolStatus::Clean : ToolStatus::Findings;
 }
 

@@ -31,7 +31,10 @@ struct ForeignRead {
   int Items = 0;        // the cards or events it holds
   std::vector<ImportedEntry> Entries;
   std::vector<LeftOut> Left;
-  std::vector<Remark> Warnings;  // imported, but not all of it as the file has it: a line passed over
+  std::vector<Remark> Warnings;  // imported, but not all of it as the file has it: a line passed over, a rule's end
+                                 // or its exceptions
+  std::vector<Remark> Notes;     // imported, with a word on how: a day that its time zone moved
+  int OneOffEvents = 0;          // events of one date, which the listing now shows every year
 };
 
 }  // namespace kalvo::db

@@ -241,8 +241,50 @@ TEST(ImportIcs, AWrongTypeIsRefused) {
   TempDir dir;
   testing::ToolRun run = RunTool({"import", "--type", "ics", kFixtures + "/google.vcf", "--into", dir.Path});
   EXPECT_EQ(2, run.Status);
-  EXPECT_NE(std::string::npos, run.Err.find("google.vcf:1: error: a component outside BEGIN:VCALENDAR")) << run.Err;
+  EXPECT_NE(std::string::npos, run.Err.find("google.vcf:1: error: a component (BEGIN:VCARD) that no calendar holds")) << run.Err;
   EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
+}
+
+// The report names each event by its line: what is left out, what is imported with a warning,
+// and what with a note, then how many one-off events are now listed every year.
+TEST(ImportIcs, SaysOfEachEventWhatCameOfIt) {
+  kalvo::testing::ScopedTimeZone utc("UTC");
+  TempDir dir;
+  WriteFileBytes(dir / "mixed.ics",
+                 kCalendarHead +
+                     "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20250303\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                     "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+                     "SUMMARY:Course\r\nEND:VEVENT\r\n"
+                     "BEGIN:VEVENT\r\nUID:c\r\nDTSTART;VALUE=DATE:20250107\r\nRRULE:FREQ=YEARLY;UNTIL=20300107\r\n"
+                     "SUMMARY:Check the boiler\r\nEND:VEVENT\r\n"
+                     "BEGIN:VEVENT\r\nUID:d\r\nDTSTART;TZID=America/New_York:20250310T210000\r\nSUMMARY:Call\r\n"
+                     "END:VEVENT\r\nEND:VCALENDAR\r\n");
+  testing::ToolRun run = RunTool({"import", dir / "mixed.ics", "--into", dir.Path});
+  EXPECT_EQ(1, run.Status) << run.Out << run.Err;
+  std::string path = dir / "mixed.ics";
+  EXPECT_EQ((std::vector<std::string>{
+                path + ":9: warning: the event \"Course\": it ended on 2025-01-20; it is not imported",
+                path + ":15: warning: the event \"Check the boiler\": it ends on 2030-01-07, and the event files hold "
+                       "no end: it is listed after that too",
+                path + ":21: note: the event \"Call\": it begins 2025-03-10 21:00 in its time zone, 2025-03-11 01:00 "
+                       "here: it is listed a day later",
+                path + ": 4 events read, 3 entries to import; 1 event left out; 2 one-off events will be listed every "
+                       "year, with the year it happened"}),
+            LinesWith(run.Out, "mixed.ics:"));
+  EXPECT_EQ(CrLfLines({"!Personal Birthdays, Reminders & Important Dates", "R0107     Check the boiler",
+                       "R03032025 Dentist", "R03112025 Call"}) +
+                testing::kClosing,
+            ReadFileBytes(dir / "KALVO.OWN"));
+}
+
+// A single event saved as it stands, without its calendar, is read as iCalendar by its content.
+TEST(ImportIcs, ABareEventIsACalendar) {
+  TempDir dir;
+  WriteFileBytes(dir / "event.txt", "BEGIN:VEVENT\nUID:a\nDTSTART;VALUE=DATE:20250303\nSUMMARY:Dentist\nEND:VEVENT\n");
+  testing::ToolRun run = RunTool({"import", dir / "event.txt", "--into", dir.Path});
+  EXPECT_EQ(0, run.Status) << run.Out << run.Err;
+  EXPECT_NE(std::string::npos, run.Out.find("event.txt: 1 event read, 1 entry to import; 0 events left out")) << run.Out;
+  EXPECT_NE(std::string::npos, ReadFileBytes(dir / "KALVO.OWN").find("R03032025 Dentist\r\n"));
 }
 
 TEST(ImportIcs, AWeeklyEventTooLongForOneLineIsLeftOut) {
