@@ -2,7 +2,8 @@
 // anyone: any bytes give entries or a refusal, never a crash or a hang, and every entry they give
 // becomes event-file lines that the program reads whole: at most 255 bytes, valid UTF-8, no
 // control character (C0, DEL, C1 or a direction mark: none reaches the listing), and only a first
-// line with a weekday. What it says of the file quotes such a character, never holds it.
+// line with a weekday; date columns that match a day. What it says of the file quotes such a
+// character, never holds it.
 //
 // Input: the bytes of one file, read both as a vCard and as an iCalendar file.
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "entries/entry.h"
 #include "entries/event_lines.h"
 #include "formats/ical_import.h"
 #include "text/utf8.h"
@@ -30,10 +32,14 @@ void CheckRead(const ForeignRead& read) {
   for (const LeftOut& left : read.Left) {
     if (FirstControl(left.Why) != std::string::npos) Fail("a control character in a message", left.Why);
   }
-  for (const Remark& warning : read.Warnings) {
-    if (FirstControl(warning.Text) != std::string::npos) Fail("a control character in a message", warning.Text);
+  for (const std::vector<Remark>* remarks : {&read.Warnings, &read.Notes}) {
+    for (const Remark& remark : *remarks) {
+      if (FirstControl(remark.Text) != std::string::npos) Fail("a control character in a message", remark.Text);
+    }
   }
   for (const ImportedEntry& entry : read.Entries) {
+    // Every date from outside is checked before it becomes date columns: none is month 13 or 00.
+    if (!ReadDateColumns(entry.Entry.Date).MatchesADay()) Fail("an entry whose date columns match no day", entry.Entry.Date);
     std::vector<std::string> lines = FormatEntry(entry.Entry);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& line = lines[i];

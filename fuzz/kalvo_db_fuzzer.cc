@@ -105,6 +105,11 @@ void FuzzCalendarFile(const fs::path& dir, std::string_view bytes) {
   WriteBytes(source, bytes);
   int status = 0;
   ToolOutput first = Run({"import", source.string(), "--into", into.string()}, status);
+  if (status == 2 && first.Err.find("nothing of this file is imported") != std::string::npos) {
+    // An address book or a calendar refused whole: nothing of it comes in.
+    if (!fs::is_empty(into)) Fail("a refused file changed the directory", first.Err);
+    return;
+  }
   if (status != 0 && status != 1) Fail("import failed", first.Out + first.Err);
   std::vector<std::pair<std::string, std::string>> after_first;
   for (const fs::directory_entry& entry : fs::directory_iterator(into)) {

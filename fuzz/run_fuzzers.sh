@@ -102,7 +102,7 @@ done
 # and the files that once made it hang or lose a line: a Ctrl-Z at the end, with and without the
 # closing lines, a byte order mark, text in CP437 and in Windows-1252.
 n=0
-for file in data/KALVO.* tests/golden/*/data/KALVO.* tools/kalvo_db/tests/fixtures/*; do
+for file in data/KALVO.* tests/golden/*/data/KALVO.* tools/kalvo_db/tests/fixtures/* tools/kalvo_db/tests/fixtures/real/*; do
   [ -f "$file" ] || continue
   n=$((n + 1))
   { byte 1; cat "$file"; } >"$seeds/kalvo_db/$n"
@@ -120,10 +120,30 @@ printf '\x00!Hdr\r\nS1224     x\r\nR1224     y\r\n\x1a' >"$seeds/kalvo_db/ctrl-z
 printf '\x00/* comment */\n#include <x>\nLANG=utf-8\n01/01\tNew Year\n02/14\tValentine, 1950\n\tand on\nJan 5\tSomeone born\n' >"$seeds/kalvo_db/calendar"
 printf '\x01\xef\xbb\xbf!Hdr\r\nS12241950 J\xfcrgen \x81ber\r\n12/24\tEve, 1950\n' >"$seeds/kalvo_db/encodings"
 
-# Address books and calendars: the import fixtures, each address book and calendar as it is.
-cp tools/kalvo_db/tests/fixtures/*.vcf tools/kalvo_db/tests/fixtures/*.ics "$seeds/address_book/"
-# and the address books that apps wrote, which bring the names of their dates along.
-cp tools/kalvo_db/tests/fixtures/real/*.vcf "$seeds/address_book/"
+# Address books and calendars: the import fixtures and the files that real apps wrote, each as it
+# is, and the calendars that once crashed or hung import: a month past the month table, a day 00, a
+# TZID that is a path, a zone that changes every minute, a rule of every day, an event saved
+# without its calendar.
+cp tools/kalvo_db/tests/fixtures/*.vcf tools/kalvo_db/tests/fixtures/*.ics tools/kalvo_db/tests/fixtures/real/* \
+  "$seeds/address_book/"
+calendar_seed() {  # name, the lines inside BEGIN:VCALENDAR .. END:VCALENDAR
+  printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//EN\r\n%bEND:VCALENDAR\r\n' "$2" >"$seeds/address_book/$1.ics"
+  { byte 0; cat "$seeds/address_book/$1.ics"; } >"$seeds/kalvo_db/$1.ics"
+}
+event='BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:x\r\n'
+calendar_seed month-13 "${event}DTSTART;VALUE=DATE:20251301\r\nEND:VEVENT\r\n"
+calendar_seed day-00 "${event}DTSTART;VALUE=DATE:20250100\r\nRRULE:FREQ=YEARLY\r\nEND:VEVENT\r\n"
+calendar_seed zone-path "${event}DTSTART;TZID=../../../../etc/passwd:20250101T100000\r\nEND:VEVENT\r\n"
+calendar_seed zone-every-minute "BEGIN:VTIMEZONE\r\nTZID:M\r\nBEGIN:STANDARD\r\nDTSTART:00010101T000000\r\n\
+RRULE:FREQ=MINUTELY\r\nTZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n\
+${event}DTSTART;TZID=M:20250101T120000\r\nEND:VEVENT\r\n"
+calendar_seed every-day "${event}DTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;\
+BYMONTHDAY=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31;BYDAY=SU,MO,TU,WE,TH,FR,\
+SA\r\nEND:VEVENT\r\n"
+calendar_seed rule-ends "${event}DTSTART;TZID=America/New_York:20250106T210000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n\
+EXDATE;TZID=America/New_York:20250113T210000\r\nDTEND;TZID=America/New_York:20250108T210000\r\nEND:VEVENT\r\n"
+printf 'BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20250230\r\nSUMMARY:x\r\nEND:VEVENT\r\n' >"$seeds/address_book/bare-event.ics"
+{ byte 0; cat "$seeds/address_book/bare-event.ics"; } >"$seeds/kalvo_db/bare-event.ics"
 
 # Runs one target; its figures go to its .figures file.
 fuzz_target() {

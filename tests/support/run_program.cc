@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -175,9 +176,18 @@ ProgramResult RunWhole(const ProgramRun& run) {
   bool signalled = run.SignalWhenOutputHas.empty() ||
                    (run.Signal == 0 && !run.ActWhenOutputHas && !run.CloseStdinWhenOutputHas);
   int status = 0;
-  rusage usage = {};
+  // The peak of the program's own memory: what the process held before exec counts into its usage too.
+  std::string memory_status = "/proc/" + std::to_string(pid) + "/status";
+  std::string name = "Name:\t" + std::filesystem::path(run.Program).filename().string().substr(0, 15) + "\n";
+  auto note_memory = [&] {
+    std::string text = ReadFileBytes(memory_status);
+    if (text.rfind(name, 0) != 0) return;  // not yet the program
+    std::size_t at = text.find("VmHWM:");
+    if (at != std::string::npos) result.MaxResidentKb = std::max(result.MaxResidentKb, std::atol(text.c_str() + at + 6));
+  };
   for (;;) {
-    pid_t done = ::wait4(pid, &status, WNOHANG | (run.ContinueWhenStopped ? WUNTRACED : 0), &usage);
+    if (run.AddressSpaceLimit > 0) note_memory();
+    pid_t done = ::waitpid(pid, &status, WNOHANG | (run.ContinueWhenStopped ? WUNTRACED : 0));
     if (done == pid && WIFSTOPPED(status)) {
       result.StopSignals.push_back(WSTOPSIG(status));
       ::kill(pid, SIGCONT);
@@ -202,7 +212,7 @@ ProgramResult RunWhole(const ProgramRun& run) {
     if (std::chrono::steady_clock::now() > deadline) {
       result.TimedOut = true;
       ::kill(pid, SIGKILL);
-      ::wait4(pid, &status, 0, &usage);
+      ::waitpid(pid, &status, 0);
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -214,7 +224,6 @@ ProgramResult RunWhole(const ProgramRun& run) {
   }
   if (WIFEXITED(status)) result.Status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.TermSignal = WTERMSIG(status);
-  result.MaxResidentKb = usage.ru_maxrss;
   if (run.StdoutPath.empty() && !run.StdoutClosed && !run.StdoutPipeClosedEarly && !run.StdoutNonBlocking) {
     result.Stdout = ReadFileBytes(out_path);
   }

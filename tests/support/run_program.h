@@ -43,7 +43,7 @@ struct ProgramResult {
   bool TimedOut = false;
   std::string Stdout;
   std::vector<int> StopSignals;  // every signal that stopped it, in order
-  long MaxResidentKb = 0;         // the most memory it held at once
+  long MaxResidentKb = 0;         // with an AddressSpaceLimit: the most memory it was seen to hold at once
 };
 
 // Runs it to its end. A SIGQUIT leaves no core file.

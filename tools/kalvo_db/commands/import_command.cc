@@ -28,12 +28,16 @@ constexpr std::string_view kImportHelp =
     "  another date under a label an R entry \"NAME: LABEL\", with the year when\n"
     "  the card gives one (1604 and 0000, which address books write for no year,\n"
     "  are none); a line that is no property is passed over;\n"
-    "- a calendar (iCalendar, .ics): an event of one day becomes an entry with its\n"
-    "  year, a yearly one an entry on its day (B from a birthday calendar, R\n"
-    "  otherwise), a monthly one an entry on its day of every month, a weekly one a\n"
-    "  weekday line for each month it covers; an event the files cannot hold (every\n"
-    "  second week, the last Friday, a rule that ends, a time zone that moves its\n"
-    "  day) is reported and left out;\n"
+    "- a calendar (iCalendar, .ics, or one event saved without its calendar):\n"
+    "  each event on its day on the local clock (TZ); an event of one day becomes\n"
+    "  an entry with its year, one of several days (up to 14) an entry a day, a\n"
+    "  yearly one an entry on its day (B, with the year it began, when its summary\n"
+    "  names a birthday or it comes from a birthday calendar; R otherwise), a\n"
+    "  monthly one an entry on its day of every month, a weekly one a weekday line\n"
+    "  for each month it covers; a rule that ended before today and an event the\n"
+    "  files cannot hold (every second week, the last Friday) are reported and left\n"
+    "  out, a rule that ends later or has exceptions is imported as its rule with a\n"
+    "  warning;\n"
     "- a calendar file of the BSD calendar program (Debian's /usr/share/calendar):\n"
     "  \"MM/DD\" or \"Mon DD\", a TAB and the text; a line that starts with a TAB goes\n"
     "  on with the entry before it. A trailing year such as \", 1959\" goes into the\n"
@@ -58,9 +62,9 @@ constexpr std::string_view kImportHelp =
     "  --own-copy  make a file that is a link into the installed database (as\n"
     "              kalvo-db init makes them) a file of your own first; upgrades\n"
     "              then no longer reach it\n"
-    "Exit status: 0 all read, 1 lines, dates or events left out (the rest is\n"
-    "imported), 2 bad usage or a file that cannot be read, written or taken in\n"
-    "(then nothing of it is imported).\n";
+    "Exit status: 0 all read, 1 lines, dates or events left out or imported with a\n"
+    "warning (the rest is imported), 2 bad usage, out of memory, or a file that\n"
+    "cannot be read, written or taken in (then nothing of it is imported).\n";
 
 constexpr OptionRule kImportOptions[] = {
     {"--into", "", "--into needs a DIR"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -114,10 +115,15 @@ bool ReadBirthdayCalendarEvent(icalcomponent* event, EventText& text) {
   return true;
 }
 
+// An event's SUMMARY as one line of text.
+std::string SummaryOf(icalcomponent* event) {
+  const char* summary = icalcomponent_get_summary(event);
+  return OneLine(summary != nullptr ? summary : "");
+}
+
 EventText TextOf(icalcomponent* event, const EventLines& lines, bool birthday_calendar) {
   EventText text;
-  const char* summary = icalcomponent_get_summary(event);
-  text.Texts.push_back(OneLine(summary != nullptr ? summary : ""));
+  text.Texts.push_back(SummaryOf(event));
   if (ReadBirthdayCalendarEvent(event, text)) return text;
   text.Birthday = NamesABirthday(text.Texts.front());
   if (birthday_calendar || lines.Categories.find("birthday") != std::string::npos) {
@@ -277,11 +283,12 @@ bool ListsEveryDay(const std::vector<EntryDay>& days) {
   std::array<std::array<std::array<bool, 7>, 31>, 12> listed{};
   for (const EntryDay& day : days) {
     std::string month = day.Date.substr(0, 2), of_month = day.Date.substr(2, 2);
-    for (int m = 1; m <= 12; ++m) {
-      if (month != "??" && std::stoi(month) != m) continue;
-      for (int d = 1; d <= 31; ++d) {
-        if (of_month != "??" && std::stoi(of_month) != d) continue;
-        for (int w = 0; w < 7; ++w) listed[m - 1][d - 1][w] |= day.Flag == ' ' || day.Flag - '1' == w;
+    int first_month = month == "??" ? 1 : std::stoi(month), last_month = month == "??" ? 12 : first_month;
+    int first_day = of_month == "??" ? 1 : std::stoi(of_month), last_day = of_month == "??" ? 31 : first_day;
+    int first_weekday = day.Flag == ' ' ? 0 : day.Flag - '1', last_weekday = day.Flag == ' ' ? 6 : first_weekday;
+    for (int m = first_month; m <= last_month; ++m) {
+      for (int d = first_day; d <= last_day; ++d) {
+        for (int w = first_weekday; w <= last_weekday; ++w) listed[m - 1][d - 1][w] = true;
       }
     }
   }
@@ -317,6 +324,12 @@ std::string ClockText(const Date& day, int hour, int minute) {
   char clock[8];
   std::snprintf(clock, sizeof clock, " %02d:%02d", hour, minute);
   return IsoDate(day) + clock;
+}
+
+// Why an event of so many days is left out.
+std::string TooLong(double days) {
+  return "it lasts " + (days < 1e6 ? std::to_string(static_cast<long>(std::ceil(days))) : std::string("over a million")) +
+         " days, and an event of more than " + std::to_string(kMaxDaysOfAnEvent) + " days is not taken one entry a day";
 }
 
 bool ZoneNamed(icalproperty* property) {
@@ -423,8 +436,8 @@ std::string EventReader::EndOfRule(const icalrecurrencetype& rule, const icaltim
     }
     if (next != nullptr) icalrecur_iterator_free(next);
     if (times < rule.count && (times == kMaxCountedTimes || Counted == kMaxCountedTimesOfAFile)) {
-      warning = "it ends after its " + std::to_string(rule.count) + "th time, and import counts " +
-                std::to_string(times) + " of them: it is listed after its end too";
+      warning = "it ends after " + std::to_string(rule.count) + " times, and import counts " + std::to_string(times) +
+                " of them: it is listed after its end too";
       return "";
     }
     end = AddDays(DateOf(last), moved);
@@ -469,14 +482,21 @@ std::string EventReader::Gather(const SourceEvent& source, const EventText& text
   if (std::string why = NoSuchDate(start.month, start.day, start.year); !why.empty()) {
     return "its start (DTSTART) is no date: " + why;
   }
+  line = lines.Line;
   icalproperty* end_property = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY);
+  // libical adds a DURATION to the start a month at a time: a length of years is refused first.
+  if (icalproperty* lasts = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY); lasts != nullptr) {
+    icaldurationtype duration = icalproperty_get_duration(lasts);
+    double days = 7.0 * duration.weeks + duration.days +
+                  (3600.0 * duration.hours + 60.0 * duration.minutes + duration.seconds) / 86400;
+    if (!duration.is_neg && days > kMaxDaysOfAnEvent + 1) return TooLong(days);
+  }
   icaltimetype end = icalcomponent_get_dtend(event);
   if (end_property != nullptr && !icaltime_is_null_time(end)) {
     if (std::string why = NoSuchDate(end.month, end.day, end.year); !why.empty()) {
       return "its end (DTEND) is no date: " + why;
     }
   }
-  line = lines.Line;
   for (const icaltimetype* time : {&start, &end}) {
     if (std::string why = ZoneWorkProblem(event, *time, TodayYear, Zones); !why.empty()) return why;
   }
@@ -494,21 +514,17 @@ std::string EventReader::Gather(const SourceEvent& source, const EventText& text
   // each day here that it touches.
   int length = 1;
   if (!icaltime_is_null_time(end) && icaltime_compare(end, start) > 0) {
+    double days = std::difftime(icaltime_as_timet_with_zone(end, icaltime_get_timezone(end)),
+                                icaltime_as_timet_with_zone(start, icaltime_get_timezone(start))) / 86400;
+    std::optional<LocalTime> until = HereOf(end, ZoneNamed(end_property));
+    if (end.year > kLastYear || days > kMaxDaysOfAnEvent + 1 || !until) return TooLong(days);
     if (icaltime_is_date(start)) {
-      length = std::max(1, DaysFrom(DateOf(start), DateOf(end)));
-    } else {
-      std::optional<LocalTime> until = HereOf(end, ZoneNamed(end_property));
-      std::time_t from = icaltime_as_timet_with_zone(start, icaltime_get_timezone(start)),
-                  to = icaltime_as_timet_with_zone(end, icaltime_get_timezone(end));
-      if (until && std::difftime(to, from) > 86400) {
-        length = DaysFrom(here->Day, until->Day) + (until->Hour == 0 && until->Minute == 0 ? 0 : 1);
-      }
+      length = std::max(1, static_cast<int>(std::lround(days)));
+    } else if (days > 1) {
+      length = DaysFrom(here->Day, until->Day) + (until->Hour == 0 && until->Minute == 0 ? 0 : 1);
     }
   }
-  if (length > kMaxDaysOfAnEvent) {
-    return "it lasts " + std::to_string(length) + " days, and an event of more than " +
-           std::to_string(kMaxDaysOfAnEvent) + " days is not taken one entry a day";
-  }
+  if (length > kMaxDaysOfAnEvent) return TooLong(length);
   std::vector<Date> added;
   for (const std::string& value : lines.AddedDays) {
     int y = 0, m = 0, d = 0;
@@ -693,14 +709,12 @@ ForeignRead ReadICalendar(std::string_view bytes, const ImportDay& today, std::s
     if (icalcomponent_get_first_property(source.Event, ICAL_RECURRENCEID_PROPERTY) == nullptr) continue;
     std::string key = SeriesOf(source.Event);
     if (series.count(key) == 0) {
-      const char* summary = icalcomponent_get_summary(source.Event);
-      read.Left.push_back({source.Lines->Line, "the event \"" + OneLine(summary != nullptr ? summary : "") +
+      read.Left.push_back({source.Lines->Line, "the event \"" + SummaryOf(source.Event) +
                                                    "\": it changes one time (RECURRENCE-ID) of a series that is not "
                                                    "in the file"});
       continue;
     }
-    const char* summary = icalcomponent_get_summary(source.Event);
-    changes[key].push_back({reader.ChangedTo(source.Event), OneLine(summary != nullptr ? summary : ""),
+    changes[key].push_back({reader.ChangedTo(source.Event), SummaryOf(source.Event),
                             icalcomponent_get_status(source.Event) == ICAL_STATUS_CANCELLED});
   }
   for (const SourceEvent& source : events) {

@@ -22,7 +22,7 @@ inline constexpr std::size_t kMaxEntriesOfAnImport = 50000;
 // The most times of a rule with COUNT that are counted to find its end, for one event and for one
 // file.
 inline constexpr int kMaxCountedTimes = 10000;
-inline constexpr long kMaxCountedTimesOfAFile = 500000;
+inline constexpr long kMaxCountedTimesOfAFile = 200000;
 
 // Every VEVENT whose days the event files can hold, as entries, with its time on the local day
 // (TZ): one of one day as a dated entry with its year, one of several days (up to

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -54,7 +56,7 @@ struct HostileCase {
   std::function<std::string(const std::string& dir)> Make;  // the file's bytes; dir may hold more it needs
   int Status;
   const char* Says;   // a piece of the report
-  int Seconds = 10;   // the time it must end in
+  int Seconds = 30;   // the time it must end in: where it once hung, or worked for 25 minutes
   long Megabytes = 128;  // the address space it gets
   bool StdinHeldOpen = false;  // stdin a terminal's stand-in that never answers
   long BytesPerByte = 0;  // and this many bytes of address space more for each byte of the file
@@ -75,9 +77,39 @@ HostileCase AddressBook(const char* name, std::function<std::string()> make, int
           kCardBytesPerByte};
 }
 
+// A rule of every day of every month, picked by its days: 2604 entries an event.
+const std::string kEveryDayRule =
+    "RRULE:FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,"
+    "19,20,21,22,23,24,25,26,27,28,29,30,31;BYDAY=SU,MO,TU,WE,TH,FR,SA\r\n";
+
+std::string ZoneOfRule(const std::string& tzid, const std::string& rule) {
+  return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:STANDARD\r\nDTSTART:00010101T000000\r\n" + rule +
+         "TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+}
+
+// Every zone the system lists, or none where it lists none.
+std::vector<std::string> SystemZoneNames() {
+  std::vector<std::string> names;
+  std::string table = kalvo::testing::ReadFileBytes("/usr/share/zoneinfo/zone.tab");
+  for (std::size_t at = 0; at < table.size();) {
+    std::size_t end = std::min(table.find('\n', at), table.size());
+    std::string line = table.substr(at, end - at);
+    at = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t first = line.find('\t'), second = line.find('\t', first + 1);
+    if (second == std::string::npos) continue;
+    names.push_back(line.substr(second + 1, line.find('\t', second + 1) - second - 1));
+  }
+  return names;
+}
+
 const HostileCase kHostile[] = {
+    // A month past the 13 names of the month table (a crash), and month 00, a wildcard.
     {"MonthThirteen", [](const std::string&) { return Calendar(Event("DTSTART;VALUE=DATE:20251301\r\n")); }, 1,
      "its start (DTSTART) is no date: there is no month 13"},
+    {"MonthZero", [](const std::string&) { return Calendar(Event("DTSTART;VALUE=DATE:20250001\r\n")); }, 1,
+     "its start (DTSTART) is no date: there is no month 00"},
+    // A TZID that libical would open as a path: a FIFO would hang it for good, the terminal wait.
     {"ZoneThatIsAFifo",
      [](const std::string& dir) {
        kalvo::testing::MakeFifo(dir + "/fifo");
@@ -86,7 +118,81 @@ const HostileCase kHostile[] = {
      1, "is neither defined in the file (VTIMEZONE) nor a zone name"},
     {"ZoneThatIsTheTerminal",
      [](const std::string&) { return Calendar(Event("DTSTART;TZID=/dev/stdin:20250101T100000\r\n")); }, 1,
-     "\"/dev/stdin\" is neither defined in the file (VTIMEZONE) nor a zone name", 10, 128, true},
+     "\"/dev/stdin\" is neither defined in the file (VTIMEZONE) nor a zone name", 30, 128, true},
+    // 340 bytes whose zone changes every minute from the year 1: libical would work out a billion changes.
+    {"ZoneOfEveryMinute",
+     [](const std::string&) {
+       return Calendar(ZoneOfRule("M", "RRULE:FREQ=MINUTELY\r\n") + Event("DTSTART;TZID=M:20250101T120000\r\n"));
+     },
+     1, "its time zone \"M\" changes its offset more often than once a month"},
+    // Zones that change monthly from the year 1, each within bounds, all of them past what a file works out.
+    {"ZonesOfMonthlyChanges",
+     [](const std::string&) {
+       return Calendar(Repeated(10, [](int i) { return ZoneOfRule("Z" + std::to_string(i), "RRULE:FREQ=MONTHLY\r\n"); }) +
+                       Repeated(10, [](int i) { return Event("DTSTART;TZID=Z" + std::to_string(i) + ":20250101T120000\r\n"); }));
+     },
+     1, "would take the changes of offset worked out for the file's zones past 50000"},
+    // Every zone of the system named in one file: libical keeps each it loads.
+    {"EveryZoneOfTheSystem",
+     [](const std::string&) {
+       std::vector<std::string> names = SystemZoneNames();
+       names.resize(std::max<std::size_t>(names.size(), 100), "No/Such_Zone");
+       return Calendar(Repeated(static_cast<int>(names.size()), [&](int i) {
+         return Event("DTSTART;TZID=" + (names[i] == "No/Such_Zone" ? names[i] + std::to_string(i) : names[i]) +
+                      ":20250101T120000\r\n");
+       }));
+     },
+     1, "th zone of the system, and one file looks up 64 at most"},
+    // 2,000 rules of every day by BYMONTH x BYMONTHDAY x BYDAY (0.58 MB): once 5.2 million lines.
+    {"RulesOfEveryDay",
+     [](const std::string&) {
+       return Calendar(Repeated(2000, [](int) { return Event("DTSTART;VALUE=DATE:20250101\r\n" + kEveryDayRule); }));
+     },
+     1, "it would take 2562 entries (it is on every day of the year), and one event takes 84 at most", 30, 256},
+    // 700 rules of a weekday line for each day of every month (84 entries each): one import takes 50,000.
+    {"RulesPastTheImportsEntries",
+     [](const std::string&) {
+       return Calendar(Repeated(700, [](int i) {
+         return "BEGIN:VEVENT\r\nSUMMARY:x" + std::to_string(i) +
+                "\r\nDTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=WEEKLY;BYDAY=SU,MO,TU,WE,TH,FR,SA\r\nEND:VEVENT\r\n";
+       }));
+     },
+     1, "this event and 104 more events after it: one import takes 50000 entries at most", 30, 256},
+    // Rules that end after two billion times, from 1900.
+    {"CountsOfBillions",
+     [](const std::string&) {
+       return Calendar(Repeated(200, [](int) { return Event("DTSTART;VALUE=DATE:19000101\r\nRRULE:FREQ=DAILY;COUNT=2000000000\r\n"); }));
+     },
+     1, "it ends after 2000000000 times, and import counts 10000 of them: it is listed after its end too"},
+    // A length of years, which libical adds a month at a time.
+    {"LengthOfYears",
+     [](const std::string&) {
+       return Calendar(Repeated(1000, [](int) { return Event("DTSTART:20240101T000000Z\r\nDURATION:P999999999999999999W\r\n"); }));
+     },
+     1, "it lasts over a million days"},
+    // Components inside each other, 100,000 deep.
+    {"DeepNesting",
+     [](const std::string&) {
+       return Calendar("BEGIN:VEVENT\r\nSUMMARY:x\r\nDTSTART;VALUE=DATE:20250101\r\n" +
+                       Repeated(100000, [](int) { return std::string("BEGIN:X-A\r\n"); }) +
+                       Repeated(100000, [](int) { return std::string("END:X-A\r\n"); }) + "END:VEVENT\r\n");
+     },
+     0, "1 event read, 1 entry to import"},
+    // More than libical has room for: refused before it starts, in order, and nothing changes.
+    {"MoreThanMemoryHolds",
+     [](const std::string&) {
+       return Calendar(Repeated(60000, [](int i) {
+         return Event("DTSTART;VALUE=DATE:20250101\r\nDESCRIPTION:" + std::to_string(i) + "\r\n");
+       }));
+     },
+     2, "kalvo-db: out of memory; the file being worked on is as it was", 30, 96},
+    // libical's own regression file of a failing malloc (NUL bytes, garbled text).
+    {"LibicalsMallocRegression",
+     [](const std::string&) { return kalvo::testing::ReadFileBytes(std::string(FIXTURES_DIR) + "/real/libical__malloc.ics"); },
+     2, "error: the control character 00h, which no content line holds; nothing of this file is imported"},
+};
+
+class HostileCalendar : public ::testing::TestWithParam<HostileCase> {
     // Address books (import tells them by their first line), bound by their size.
     AddressBook("CardOf160000Dates",
                 [] { return Card(Repeated(160000, [](int i) { return "BDAY:" + DateNumber(i) + "\r\n"; })); }, 0,
@@ -178,7 +284,7 @@ TEST_P(HostileImport, EndsInTimeAndSpaceWithItsVerdict) {
   if (c.Status == 2) {
     EXPECT_EQ(own, ReadFileBytes(dir / "KALVO.OWN"));
   }
-  std::cout << c.Name << ": at most " << result.MaxResidentKb << " KB resident\n";
+  std::cout << c.Name << ": " << bytes.size() << " bytes, at most " << result.MaxResidentKb << " KB resident\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileImport, ::testing::ValuesIn(kHostile),

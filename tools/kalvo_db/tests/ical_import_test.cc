@@ -128,6 +128,9 @@ const RuleCase kRules[] = {
                          "listed after that too"})},
     {"UntilIsNoDate", "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY;UNTIL=20251399\r\n",
      {"4 the event \"x\": the end of its rule (UNTIL) is no date: there is no month 13"}},
+    {"CountPastWhatImportCounts", "DTSTART;VALUE=DATE:19000101\r\nRRULE:FREQ=DAILY;BYMONTH=1;COUNT=2000000\r\n",
+     {"R01??     |x", "4 warning: the event \"x\": it ends after 2000000 times, and import counts 10000 of them: it is "
+                      "listed after its end too"}},
     {"RuleOfOneTimeIsOneDay", "DTSTART;VALUE=DATE:20041208\r\nRRULE:FREQ=WEEKLY;COUNT=1;BYDAY=WE\r\n",
      {"R12082004 |x"}},
     // Exceptions.
@@ -159,6 +162,9 @@ const RuleCase kRules[] = {
      {"R03012025 |x", "R03022025 |x", "R03032025 |x", "R03042025 |x", "R03052025 |x", "R03062025 |x", "R03072025 |x",
       "R03082025 |x", "R03092025 |x", "R03102025 |x", "R03112025 |x", "R03122025 |x", "R03132025 |x",
       "R03142025 |x"}},
+    {"LengthOfYears", "DTSTART:20240101T000000Z\r\nDURATION:P999999999999999999W\r\n",
+     {"4 the event \"x\": it lasts over a million days, and an event of more than 14 days is not taken one entry a "
+      "day"}},
     {"FifteenDays", "DTSTART;VALUE=DATE:20250301\r\nDTEND;VALUE=DATE:20250316\r\n",
      {"4 the event \"x\": it lasts 15 days, and an event of more than 14 days is not taken one entry a day"}},
     {"EveryMonthPastThe28th", "DTSTART;VALUE=DATE:20250128\r\nDURATION:P2D\r\nRRULE:FREQ=MONTHLY\r\n",
@@ -208,7 +214,7 @@ const RuleCase kRules[] = {
     {"LeapDayOfACommonYear", "DTSTART;VALUE=DATE:20250229\r\n",
      {"7 the event \"x\": its start (DTSTART) is no date: there is no 29 February in 2025"}},
     {"EndIsNoDate", "DTSTART;VALUE=DATE:20250101\r\nDTEND;VALUE=DATE:20250132\r\n",
-     {"7 the event \"x\": its end (DTEND) is no date: there is no day 32 in January"}},
+     {"4 the event \"x\": its end (DTEND) is no date: there is no day 32 in January"}},
     // Zones by name.
     {"ZoneThatIsAPath", "DTSTART;TZID=../../../../etc/passwd:20250101T100000\r\n",
      {"4 the event \"x\": its time zone \"../../../../etc/passwd\" is neither defined in the file (VTIMEZONE) nor a "

@@ -105,6 +105,32 @@ const ListedCase kListed[] = {
      Birthdays("July 4") + Remember("July 4") + "In 1776 VCard Test: Other\r\n"},
     {"LabelBesideADateOutsideTheCalendar", "real/folkerkinzel-vcards__v4.vcf", 1, "0707",
      Birthdays("July 7") + Remember("July 7") + "In 2019 Dr. Max Horst Mustermann jr. Maxl SED: Hochzeitstag\r\n"},
+    // Calendars that real apps wrote (fixtures/real/README.md).
+    {"GoogleEmptyDescriptionAndLocation", "real/ical.js__blank_description.ics", 0, "0630",
+     Birthdays("June 30") + Remember("June 30") + "In 2012 Really long event name thing\r\n"},
+    {"BareEventWithoutItsCalendar", "real/khal__event_d_no_value.ics", 0, "0409",
+     Birthdays("April 9") + Remember("April 9") + "In 2014 Another Event\r\n"},
+    {"KOrganizerYearlyBirthday", "real/ical4j__korganizer.ics", 0, "0116",
+     Birthdays("January 16") + "In 2005 Ted's Birthday\r\n"},
+    {"YearlyBirthdaySinceItsFirstTime", "real/khal__event_r_past.ics", 0, "0423",
+     Birthdays("April 23") + "In 1965 Dummy's Birthday (1965)\r\n"},
+    {"GoogleContactsBirthdays", "real/ical.js__google_birthday.ics", 0, "1210",
+     Birthdays("December 10") + "        PErson #2's birthday\r\n"},
+    {"TimeOnItsLocalDay", "real/ical4j__tmeher.ics", 0, "1012",
+     Birthdays("October 12") + Remember("October 12") + "In 2004 Now with descriptoin\r\n"},
+    {"OutlookZoneOfTheFile", "real/biweekly__outlook-2010.ics", 0, "0610",
+     Birthdays("June 10") + Remember("June 10") + "In 2013 Team Meeting\r\n"},
+    {"RuleThatEnded", "real/sabre-vobject__UntilRespectsTimezoneTest.ics", 1, "1118", Birthdays("November 18")},
+    {"RuleThatEndsLater", "real/radicale__event_full_day_rrule_until_5000y.ics", 1, "0704",
+     Birthdays("July 4") + Remember("July 4") + "        Recurring event with until +5000y\r\n"},
+    {"ChangedDayHeldAsTheRule", "real/kcalendarcore__test_recurrenceid.ics", 1, "0519",
+     Birthdays("May 19") + Remember("May 19") + "        summaryMain\r\n"},
+    {"TenDays", "real/ical4android__all-day-10days.ics", 0, "0723",
+     Birthdays("July 23") + Remember("July 23") + "In 1997 All-Day 10 Days\r\n"},
+    {"OneOffHolidaysOfEachYear", "real/ical4j__Belgische32feestdagen.ics", 0, "1225",
+     Birthdays("December 25") + Remember("December 25") +
+         "In 2004 Christmas Day\r\n        Kerstmis\r\nIn 2005 Kerstmis\r\n"},  // the year once for a run of it
+    {"ZoneThatIsAPath", "real/biweekly__pr63.ics", 1, "1218", Birthdays("December 18")},
 };
 
 class ImportedAndListed : public ::testing::TestWithParam<ListedCase> {};
@@ -117,6 +143,7 @@ TEST_P(ImportedAndListed, ShowsTheEntryOnItsDay) {
   WriteEmptyMonthFiles(dir.Path);
   EXPECT_EQ(GetParam().Sections, ListedSections(dir.Path, GetParam().Day));
   // A second import of the same file adds nothing.
+  if (!PathExists(dir / "KALVO.OWN")) return;  // nor did the first
   std::string once = ReadFileBytes(dir / "KALVO.OWN");
   testing::ToolRun again = RunTool({"import", kFixtures + "/" + GetParam().File, "--into", dir.Path});
   EXPECT_NE(std::string::npos, again.Out.find("KALVO.OWN: added 0 entries (0 lines)")) << again.Out;
