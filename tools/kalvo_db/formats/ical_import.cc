@@ -72,6 +72,13 @@ std::string XProperty(icalcomponent* component, std::string_view name) {
   return "";
 }
 
+// The year columns of a year 1..9999.
+std::string YearColumns(int year) {
+  char columns[8];
+  std::snprintf(columns, sizeof columns, "%04d", year);
+  return columns;
+}
+
 // Whether a summary names a birthday, in one of the languages whose word import knows, in any case.
 bool NamesABirthday(std::string_view summary) {
   std::string lower = Lower(summary);
@@ -149,21 +156,23 @@ EventText TextOf(icalcomponent* event, const EventLines& lines, bool birthday_ca
   return text;
 }
 
-// One day of an event, as the date columns and the weekday flag of one entry, and for an event of
-// one date its year.
+// One day of an event as one entry takes it: its month and day (0: every month, every day), its
+// weekday flag, and for an event of one date its year.
 struct EntryDay {
-  std::string Date;
+  int Month = 0, Day = 0;
   char Flag = ' ';
-  std::string Year;  // empty: the event's
-  bool operator<(const EntryDay& other) const {
-    return Date != other.Date ? Date < other.Date : Flag != other.Flag ? Flag < other.Flag : Year < other.Year;
-  }
-  bool operator==(const EntryDay& other) const = default;
+  int Year = 0;  // 0: the event's; kNoYear: none
+  auto operator<=>(const EntryDay& other) const = default;
+  // Its date columns, "MMDD" or "??" for a wildcard.
+  std::string Columns() const { return (Month == 0 ? "??" : TwoDigits(Month)) + (Day == 0 ? "??" : TwoDigits(Day)); }
 };
+constexpr int kNoYear = -1;
 
 std::vector<short> Values(const short* list, int size) {
   std::vector<short> values;
   for (int i = 0; i < size && list[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) values.push_back(list[i]);
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
   return values;
 }
 
@@ -195,22 +204,22 @@ std::string DaysOfRule(const icalrecurrencetype& rule, const icaltimetype& start
   for (short month : months) {
     if (month < 1 || month > 12) return "it names a month of another calendar";
   }
-  std::vector<std::string> month_columns;
+  std::vector<int> month_columns;  // 0: every month
   auto every_month = [&] {
-    for (int m = 1; m <= 12; ++m) month_columns.push_back(TwoDigits(m));
+    for (int m = 1; m <= 12; ++m) month_columns.push_back(m);
   };
   switch (rule.freq) {
     case ICAL_YEARLY_RECURRENCE:
       if (months.empty()) months.push_back(static_cast<short>(start.month));
       if (month_days.empty() && weekdays.empty()) month_days.push_back(static_cast<short>(start.day));
-      for (short m : months) month_columns.push_back(TwoDigits(m));
+      month_columns.assign(months.begin(), months.end());
       break;
     case ICAL_MONTHLY_RECURRENCE:
       if (month_days.empty() && weekdays.empty()) month_days.push_back(static_cast<short>(start.day));
       if (!months.empty()) {
-        for (short m : months) month_columns.push_back(TwoDigits(m));
+        month_columns.assign(months.begin(), months.end());
       } else if (weekdays.empty()) {
-        month_columns.push_back("??");
+        month_columns.push_back(0);
       } else {
         every_month();  // a weekday line needs its month: with both wildcards it is never listed
       }
@@ -223,23 +232,22 @@ std::string DaysOfRule(const icalrecurrencetype& rule, const icaltimetype& start
       if (months.empty()) {
         every_month();
       } else {
-        for (short m : months) month_columns.push_back(TwoDigits(m));
+        month_columns.assign(months.begin(), months.end());
       }
       break;
     default:
       return "it repeats within a day";
   }
-  std::vector<std::string> day_columns;
-  for (short d : month_days) day_columns.push_back(TwoDigits(d));
-  if (day_columns.empty()) day_columns.push_back("??");
-  for (const std::string& month : month_columns) {
-    for (const std::string& day : day_columns) {
+  std::vector<int> day_columns(month_days.begin(), month_days.end());  // 0: every day
+  if (day_columns.empty()) day_columns.push_back(0);
+  for (int month : month_columns) {
+    for (int day : day_columns) {
       // A day that no month of the rule has (30 February) is never one of its days.
-      if (month != "??" && day != "??" && !NoSuchDate(std::stoi(month), std::stoi(day)).empty()) continue;
+      if (month != 0 && day != 0 && !NoSuchDate(month, day).empty()) continue;
       if (weekdays.empty()) {
-        days.push_back({month + day, ' ', ""});
+        days.push_back({month, day, ' ', 0});
       } else {
-        for (char weekday : weekdays) days.push_back({month + day, weekday, ""});
+        for (char weekday : weekdays) days.push_back({month, day, weekday, 0});
       }
     }
   }
@@ -253,28 +261,24 @@ std::string DaysOfRule(const icalrecurrencetype& rule, const icaltimetype& start
 bool MoveDay(EntryDay& day, int by) {
   if (by == 0) return true;
   if (day.Flag != ' ') day.Flag = static_cast<char>('1' + ((day.Flag - '1') + by % 7 + 7) % 7);
-  std::string month = day.Date.substr(0, 2), of_month = day.Date.substr(2, 2);
-  if (of_month == "??") return true;  // every day of its month, whatever the weekday
-  if (month == "??") {
-    int moved = std::stoi(of_month) + by;
-    if (moved < 1 || moved > 28) return false;
-    day.Date = "??" + TwoDigits(moved);
-    return true;
+  if (day.Day == 0) return true;  // every day of its month, whatever the weekday
+  if (day.Month == 0) {
+    day.Day += by;
+    return day.Day >= 1 && day.Day <= 28;
   }
   // A yearly day in a common year, and 29 February in a leap one.
-  int m = std::stoi(month), d = std::stoi(of_month);
-  Date moved = AddDays(DateOf(m == 2 && d == 29 ? 2000 : 2001, m, d), by);
-  day.Date = DateColumnsOf(MonthOf(moved), DayOf(moved));
+  Date moved = AddDays(DateOf(day.Month == 2 && day.Day == 29 ? 2000 : 2001, day.Month, day.Day), by);
+  day.Month = MonthOf(moved);
+  day.Day = DayOf(moved);
   return true;
 }
 
 // Whether the entries of an event list a date.
 bool ListsDate(const std::vector<EntryDay>& days, const Date& date) {
-  std::string month = TwoDigits(MonthOf(date)), of_month = TwoDigits(DayOf(date));
   char flag = WeekdayFlag(date);
   return std::any_of(days.begin(), days.end(), [&](const EntryDay& day) {
-    return (day.Date.substr(0, 2) == "??" || day.Date.substr(0, 2) == month) &&
-           (day.Date.substr(2, 2) == "??" || day.Date.substr(2, 2) == of_month) && (day.Flag == ' ' || day.Flag == flag);
+    return (day.Month == 0 || day.Month == MonthOf(date)) && (day.Day == 0 || day.Day == DayOf(date)) &&
+           (day.Flag == ' ' || day.Flag == flag);
   });
 }
 
@@ -282,9 +286,8 @@ bool ListsDate(const std::vector<EntryDay>& days, const Date& date) {
 bool ListsEveryDay(const std::vector<EntryDay>& days) {
   std::array<std::array<std::array<bool, 7>, 31>, 12> listed{};
   for (const EntryDay& day : days) {
-    std::string month = day.Date.substr(0, 2), of_month = day.Date.substr(2, 2);
-    int first_month = month == "??" ? 1 : std::stoi(month), last_month = month == "??" ? 12 : first_month;
-    int first_day = of_month == "??" ? 1 : std::stoi(of_month), last_day = of_month == "??" ? 31 : first_day;
+    int first_month = day.Month == 0 ? 1 : day.Month, last_month = day.Month == 0 ? 12 : day.Month;
+    int first_day = day.Day == 0 ? 1 : day.Day, last_day = day.Day == 0 ? 31 : day.Day;
     int first_weekday = day.Flag == ' ' ? 0 : day.Flag - '1', last_weekday = day.Flag == ' ' ? 6 : first_weekday;
     for (int m = first_month; m <= last_month; ++m) {
       for (int d = first_day; d <= last_day; ++d) {
@@ -392,7 +395,7 @@ class EventReader {
   std::vector<std::string> Warnings, Notes;
   bool OneOff = false;
   bool Birthday = false;  // a B entry: a yearly birthday
-  std::string BirthYear;  // its year columns: the year it began
+  int BirthYear = 0;      // the year it began
 };
 
 std::optional<Date> EventReader::ChangedTo(icalcomponent* event) {
@@ -543,7 +546,7 @@ std::string EventReader::Gather(const SourceEvent& source, const EventText& text
   if (one_off && text.Birthday && ((source.BirthdayCalendar && added.empty()) || (!added.empty() && same_day))) {
     // A birthday of single days, a year apart (Google's contacts' birthdays): yearly, without a year,
     // which is the calendar's, not the birth's.
-    days.push_back({DateColumnsOf(MonthOf(here->Day), DayOf(here->Day)), ' ', "    "});
+    days.push_back({MonthOf(here->Day), DayOf(here->Day), ' ', kNoYear});
     Birthday = true;
     return "";
   }
@@ -553,10 +556,8 @@ std::string EventReader::Gather(const SourceEvent& source, const EventText& text
     for (const Date& first : added) {
       for (int k = 0; k < length; ++k) {
         Date day = AddDays(first, k);
-        char year[8];
-        std::snprintf(year, sizeof year, "%04d", YearOf(day));
-        days.push_back({DateColumnsOf(MonthOf(day), DayOf(day)), ' ',
-                        YearOf(day) >= kFirstYear && YearOf(day) <= kLastYear ? year : "    "});
+        days.push_back({MonthOf(day), DayOf(day), ' ',
+                        YearOf(day) >= kFirstYear && YearOf(day) <= kLastYear ? YearOf(day) : kNoYear});
       }
     }
     return "";
@@ -570,9 +571,7 @@ std::string EventReader::Gather(const SourceEvent& source, const EventText& text
     Date first = here->Day;
     for (const Date& day : added) first = std::min(first, day);
     Birthday = true;
-    char year[8];
-    std::snprintf(year, sizeof year, "%04d", YearOf(first));
-    BirthYear = year;
+    BirthYear = YearOf(first);
   }
   if (!end_warning.empty()) Warnings.push_back(end_warning);
   for (int k = 0; k < length; ++k) {
@@ -614,7 +613,7 @@ void EventReader::ReadEvent(const SourceEvent& source, const std::vector<Changed
   Warnings.clear();
   Notes.clear();
   OneOff = Birthday = false;
-  BirthYear.clear();
+  BirthYear = 0;
   std::string why = Gather(source, text, changes, days, line);
   if (why.empty()) {
     std::sort(days.begin(), days.end());
@@ -637,10 +636,11 @@ void EventReader::ReadEvent(const SourceEvent& source, const std::vector<Changed
     ImportedEntry entry;
     entry.Line = source.Lines->Line;
     entry.Entry.Type = Birthday ? 'B' : text.Type;
-    entry.Entry.Date = day.Date;
+    entry.Entry.Date = day.Columns();
     entry.Entry.Flag = day.Flag;
     entry.Entry.Texts = text.Texts;
-    entry.Entry.Year = text.YearGiven ? text.Year : !BirthYear.empty() ? BirthYear : day.Year.empty() ? text.Year : day.Year;
+    int year = BirthYear != 0 ? BirthYear : day.Year;
+    entry.Entry.Year = text.YearGiven || year == 0 ? text.Year : year == kNoYear ? "    " : YearColumns(year);
     Read.Entries.push_back(std::move(entry));
   }
   for (const std::string& warning : Warnings) Read.Warnings.push_back({source.Lines->Line, what + ": " + warning});

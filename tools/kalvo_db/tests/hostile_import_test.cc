@@ -190,9 +190,6 @@ const HostileCase kHostile[] = {
     {"LibicalsMallocRegression",
      [](const std::string&) { return kalvo::testing::ReadFileBytes(std::string(FIXTURES_DIR) + "/real/libical__malloc.ics"); },
      2, "error: the control character 00h, which no content line holds; nothing of this file is imported"},
-};
-
-class HostileCalendar : public ::testing::TestWithParam<HostileCase> {
     // Address books (import tells them by their first line), bound by their size.
     AddressBook("CardOf160000Dates",
                 [] { return Card(Repeated(160000, [](int i) { return "BDAY:" + DateNumber(i) + "\r\n"; })); }, 0,

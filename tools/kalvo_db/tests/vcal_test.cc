@@ -272,8 +272,8 @@ TEST(ImportIcs, AWrongTypeIsRefused) {
   EXPECT_FALSE(PathExists(dir / "KALVO.OWN"));
 }
 
-// The report names each event by its line: what is left out, what is imported with a warning,
-// and what with a note, then how many one-off events are now listed every year.
+// The warnings name each event by its line: what is left out, what is imported with a warning,
+// and what with a note; the report then tells how many one-off events are now listed every year.
 TEST(ImportIcs, SaysOfEachEventWhatCameOfIt) {
   kalvo::testing::ScopedTimeZone utc("UTC");
   TempDir dir;
@@ -294,9 +294,10 @@ TEST(ImportIcs, SaysOfEachEventWhatCameOfIt) {
                 path + ":15: warning: the event \"Check the boiler\": it ends on 2030-01-07, and the event files hold "
                        "no end: it is listed after that too",
                 path + ":21: note: the event \"Call\": it begins 2025-03-10 21:00 in its time zone, 2025-03-11 01:00 "
-                       "here: it is listed a day later",
-                path + ": 4 events read, 3 entries to import; 1 event left out; 2 one-off events will be listed every "
-                       "year, with the year it happened"}),
+                       "here: it is listed a day later"}),
+            LinesWith(run.Err, "mixed.ics:"));
+  EXPECT_EQ(std::vector<std::string>{path + ": 4 events read, 3 entries to import; 1 event left out; 2 one-off events "
+                                            "will be listed every year, with the year it happened"},
             LinesWith(run.Out, "mixed.ics:"));
   EXPECT_EQ(CrLfLines({"!Personal Birthdays, Reminders & Important Dates", "R0107     Check the boiler",
                        "R03032025 Dentist", "R03112025 Call"}) +
