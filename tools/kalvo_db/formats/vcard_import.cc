@@ -182,16 +182,18 @@ struct CardDateProperty {
   DateKind Kind = DateKind::Birthday;
   std::string_view Label;
   std::string OwnLabel;  // Android's, which Label views
+  std::string Problem;  // why it cannot be read: its label, or Android's whole value
 };
 
 // The label that a date of its own is listed with when it has none: what Apple's "other" date and
 // Android's TYPE_OTHER show.
 constexpr std::string_view kOtherDate = "Other";
 
-// A label as the address book shows it: Apple writes its own labels as "_$!<Anniversary>!$_".
-std::string ShownLabel(const Property& label, bool version21) {
+// A label as the address book shows it: Apple writes its own labels as "_$!<Anniversary>!$_";
+// problem is why it cannot be read.
+std::string ShownLabel(const Property& label, bool version21, std::string& problem) {
   std::string value;
-  if (!DecodedValue(label, value).empty()) return "";
+  if (problem = DecodedValue(label, value); !problem.empty()) return "";
   std::string text = OneLine(Unescape(value, version21));
   if (text.size() > 8 && text.compare(0, 4, "_$!<") == 0 && text.compare(text.size() - 4, 4, ">!$_") == 0) {
     text = text.substr(4, text.size() - 8);
@@ -210,6 +212,7 @@ DateKind KindOfLabel(std::string_view label) {
 struct Label {
   std::string Shown;
   DateKind Kind = DateKind::Labelled;
+  std::string Problem;  // why it cannot be read, which leaves its date out
 };
 // The labels of a card by their group (itemN), the first of each.
 using Labels = std::map<std::string, Label, std::less<>>;
@@ -218,9 +221,10 @@ Labels LabelsOf(const Card& card, bool version21) {
   for (const ContentLine* line : card.Read) {
     Property property = PropertyOf(line);
     if (property.Name == "X-ABLABEL" && !property.Group.empty() && labels.count(property.Group) == 0) {
-      std::string shown = ShownLabel(property, version21);
+      std::string problem;
+      std::string shown = ShownLabel(property, version21, problem);
       DateKind kind = KindOfLabel(shown);
-      labels.emplace(property.Group, Label{std::move(shown), kind});
+      labels.emplace(property.Group, Label{std::move(shown), kind, std::move(problem)});
     }
   }
   return labels;
@@ -235,7 +239,12 @@ constexpr std::string_view kAndroidAnniversary = "1", kAndroidOther = "2", kAndr
 // Android's contact event as a date of the card; false when the property is another of its kinds.
 bool ReadAndroidEvent(bool version21, CardDateProperty& date) {
   std::string value;
-  if (!DecodedValue(date.Source, value).empty()) return false;
+  if (std::string why = DecodedValue(date.Source, value); !why.empty()) {
+    if (date.Source.Value.rfind(kAndroidEvent, 0) != 0) return false;
+    date.Kind = DateKind::Labelled;
+    date.Problem = why;
+    return true;
+  }
   std::vector<std::string> parts = SplitComponents(value);
   if (parts.front() != kAndroidEvent) return false;
   parts.resize(4);
@@ -269,6 +278,7 @@ bool DateOfLine(const ContentLine* line, const Labels& labels, bool version21, C
     auto label = property.Group.empty() ? labels.end() : labels.find(property.Group);
     date.Kind = label == labels.end() ? DateKind::Labelled : label->second.Kind;
     date.Label = label == labels.end() || label->second.Shown.empty() ? kOtherDate : label->second.Shown;
+    if (label != labels.end()) date.Problem = label->second.Problem;
   } else if (property.Name != "X-ANDROID-CUSTOM" || !ReadAndroidEvent(version21, date)) {
     return false;
   }
@@ -320,6 +330,10 @@ void ReadCard(const Card& card, ForeignRead& read) {
     std::string what = found.Kind == DateKind::Birthday      ? "the birthday of " + shown
                        : found.Kind == DateKind::Anniversary ? "the anniversary of " + shown
                                                              : "the date \"" + StartOf(found.Label) + "\" of " + shown;
+    if (!found.Problem.empty()) {
+      read.Left.push_back({line->Line, "a date of " + shown + " cannot be read: " + found.Problem});
+      continue;
+    }
     if (Upper(ParamOf(found.Source, "VALUE")) == "TEXT") {
       read.Left.push_back({line->Line, what + " is a text, \"" + StartOf(OneLine(found.Value)) + "\", not a date"});
       continue;
@@ -426,10 +440,8 @@ ForeignRead ReadVCards(std::string_view bytes) {
       card.BadLines.push_back(&line);
       continue;
     }
-    // A value in a named character set is checked when it is read; every other line must be UTF-8.
-    if (ParamOf(property, "CHARSET").empty() && !IsValidUtf8(line.Text)) {
-      return refuse(line.Line, "text that is not valid UTF-8 (save or convert the file as UTF-8 first)");
-    }
+    // A value is checked for its character set when it is read: an address in the Windows code
+    // page that an old Outlook writes without saying so costs nothing, a name in it only its card.
     if (property.Name == "VERSION") card.Version = OneLine(property.Value);
     if (IsRead(property)) card.Read.push_back(&line);
   }

@@ -243,8 +243,8 @@ const RefusedCase kRefusedFiles[] = {
      ":6: error: the card that begins here has no END:VCARD (is the file cut short?); nothing of this file is imported"},
     {"TenMegabyteLine", kCard + "BEGIN:VCARD\r\nNOTE:" + std::string(10 << 20, 'x') + "\r\nEND:VCARD\r\n",
      ":7: error: a line of 10485765 bytes; no line of an address book or calendar is longer than 1048576 bytes"},
-    {"InvalidUtf8", kCard + "BEGIN:VCARD\r\nFN:J\xFCrgen\r\nBDAY:1990-01-02\r\nEND:VCARD\r\n",
-     ":7: error: text that is not valid UTF-8"},
+    {"ControlCharacter", kCard + "BEGIN:VCARD\r\nFN:A\x01" "b\r\nBDAY:1990-01-02\r\nEND:VCARD\r\n",
+     ":7: error: the control character 01h, which no content line holds"},
 };
 
 class RefusedImport : public ::testing::TestWithParam<RefusedCase> {};

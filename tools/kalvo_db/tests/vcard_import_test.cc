@@ -228,8 +228,6 @@ const RefusedCase kRefused[] = {
     {"NoEndOfCard", kGood + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob\r\nBDAY:1990-01-02\r\n", 6, "has no END:VCARD"},
     {"TenMegabyteLine", kGood + "BEGIN:VCARD\r\nNOTE:" + std::string(10 << 20, 'x') + "\r\nEND:VCARD\r\n", 7,
      "a line of 10485765 bytes"},
-    {"InvalidUtf8", kGood + "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xFCrgen\r\nBDAY:1990-01-02\r\nEND:VCARD\r\n", 8,
-     "not valid UTF-8"},
     {"ControlCharacter", kGood + "BEGIN:VCARD\r\nFN:A\x01" "b\r\nEND:VCARD\r\n", 7, "the control character 01h"},
     {"OutsideACard", "FN:Ann\r\n" + kGood, 1, "outside any card"},
     {"NoCardAtAll", "\r\n\r\n", 1, "no card"},
@@ -242,6 +240,48 @@ TEST_P(RefusedAddressBook, NamesTheLineAndGivesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RefusedAddressBook, ::testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Lines of a card that are not UTF-8 (as an old Outlook writes its Windows code page without a
+// CHARSET), what the card gives and what it leaves out: only what import reads can cost anything.
+struct NotUtf8Case {
+  const char* Name;
+  std::string Lines;
+  std::vector<std::string> Entries;
+  std::vector<std::string> Left;
+  friend void PrintTo(const NotUtf8Case& c, std::ostream* os) { *os << c.Name; }
+};
+
+const NotUtf8Case kNotUtf8[] = {
+    {"AddressCostsNothing", "FN:Ralf Rastral\r\nADR;HOME:;;L\xE4mmerweg 12;Kleindorf\r\nBDAY:19700101\r\n",
+     {"B01011970|Ralf Rastral born"}, {}},
+    {"NameCostsTheCard", "FN:J\xFCrgen\r\nBDAY:19700101\r\n", {},
+     {"a card whose name cannot be read: its FN is not valid UTF-8"}},
+    {"NameInItsCharacterSet", "FN;CHARSET=Windows-1252:J\xFCrgen\r\nBDAY:19700101\r\n", {"B01011970|J\xC3\xBCrgen born"},
+     {}},
+    {"FullNameCostsNothingBesideItsParts", "FN:J\xFCrgen\r\nN:Roe;Bo\r\nBDAY:19700101\r\n", {"B01011970|Bo Roe born"},
+     {}},
+    {"LabelCostsItsDate",
+     "FN:Ann Lee\r\nBDAY:19700101\r\nitem1.X-ABDATE:20000101\r\nitem1.X-ABLabel:Hochzeit \xE4\r\n",
+     {"B01011970|Ann Lee born"}, {"a date of Ann Lee cannot be read: its X-ABLABEL is not valid UTF-8"}},
+    {"AndroidEventCostsItself",
+     "FN:Ann Lee\r\nX-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2000-01-01;0;F\xE4st;;;;;;;;;;;;\r\n",
+     {}, {"a date of Ann Lee cannot be read: its X-ANDROID-CUSTOM is not valid UTF-8"}},
+};
+
+class NotUtf8 : public ::testing::TestWithParam<NotUtf8Case> {};
+
+TEST_P(NotUtf8, CostsOnlyWhatImportReads) {
+  ForeignRead read = ReadVCards("BEGIN:VCARD\r\nVERSION:2.1\r\n" + GetParam().Lines + "END:VCARD\r\n" + kGood);
+  EXPECT_EQ("", read.Refused);
+  std::vector<std::string> entries = GetParam().Entries, left;
+  entries.push_back("B01011990|Ann born");
+  EXPECT_EQ(entries, Lines(read));
+  for (const LeftOut& why : read.Left) left.push_back(why.Why);
+  EXPECT_EQ(GetParam().Left, left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, NotUtf8, ::testing::ValuesIn(kNotUtf8),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ReadVCards, LeavesOutACardWithABadDateAndReadsTheRest) {
