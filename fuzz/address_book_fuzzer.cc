@@ -2,8 +2,8 @@
 // anyone: any bytes give entries or a refusal, never a crash or a hang, and every entry they give
 // becomes event-file lines that the program reads whole: at most 255 bytes, valid UTF-8, no
 // control character (C0, DEL, C1 or a direction mark: none reaches the listing), and only a first
-// line with a weekday; date columns that match a day. What it says of the file quotes such a
-// character, never holds it.
+// line with a weekday; date columns that match a day. What it says of the file is UTF-8 and
+// quotes such a character, never holds it.
 //
 // Input: the bytes of one file, read both as a vCard and as an iCalendar file.
 #include <cstdint>
@@ -26,16 +26,18 @@ using namespace kalvo::db;
   std::abort();
 }
 
+// What a message says goes to a terminal: UTF-8, and no control character in it.
+void CheckMessage(const std::string& text) {
+  if (!IsValidUtf8(text)) Fail("a message that is not UTF-8", text);
+  if (FirstControl(text) != std::string::npos) Fail("a control character in a message", text);
+}
+
 void CheckRead(const ForeignRead& read) {
   if (read.RefusedLine != 0 && !read.Entries.empty()) Fail("a refused file gave entries", read.Refused);
-  if (FirstControl(read.Refused) != std::string::npos) Fail("a control character in a message", read.Refused);
-  for (const LeftOut& left : read.Left) {
-    if (FirstControl(left.Why) != std::string::npos) Fail("a control character in a message", left.Why);
-  }
+  CheckMessage(read.Refused);
+  for (const LeftOut& left : read.Left) CheckMessage(left.Why);
   for (const std::vector<Remark>* remarks : {&read.Warnings, &read.Notes}) {
-    for (const Remark& remark : *remarks) {
-      if (FirstControl(remark.Text) != std::string::npos) Fail("a control character in a message", remark.Text);
-    }
+    for (const Remark& remark : *remarks) CheckMessage(remark.Text);
   }
   for (const ImportedEntry& entry : read.Entries) {
     // Every date from outside is checked before it becomes date columns: none is month 13 or 00.

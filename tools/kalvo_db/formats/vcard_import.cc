@@ -91,6 +91,13 @@ std::string Unescape(std::string_view text, bool version21) {
   return out;
 }
 
+// The start of a text for a message: what fits in a few words, cut between characters.
+std::string StartOf(std::string_view text) {
+  constexpr std::size_t kShown = 60;
+  std::size_t cut = CharacterBoundary(text, kShown);
+  return Printable(text.substr(0, cut)) + (cut < text.size() ? "..." : "");
+}
+
 // A property's value as UTF-8 bytes, its transfer encoding and character set undone; the reason
 // when that cannot be done, or "".
 std::string DecodedValue(const Property& property, std::string& value) {
@@ -99,12 +106,12 @@ std::string DecodedValue(const Property& property, std::string& value) {
   if (encoding == "QUOTED-PRINTABLE" || HasBareParam(property, "QUOTED-PRINTABLE")) {
     value = DecodeQuotedPrintable(value);
   } else if (!encoding.empty() && encoding != "8BIT" && encoding != "7BIT") {
-    return "its " + property.Name + " is encoded as " + encoding;
+    return "its " + property.Name + " is encoded as " + StartOf(encoding);
   }
   std::string charset = Upper(ParamOf(property, "CHARSET"));
   if (!charset.empty() && charset != "UTF-8" && charset != "US-ASCII") {
     std::string utf8;
-    if (!ToUtf8(value, charset, utf8)) return "its " + property.Name + " is not in the character set " + charset;
+    if (!ToUtf8(value, charset, utf8)) return "its " + property.Name + " is not in the character set " + StartOf(charset);
     value = utf8;
   }
   if (!IsValidUtf8(value)) return "its " + property.Name + " is not valid UTF-8";
@@ -283,13 +290,6 @@ bool DateOfLine(const ContentLine* line, const Labels& labels, bool version21, C
     return false;
   }
   return true;
-}
-
-// The start of a text for a message: what fits in a few words, cut between characters.
-std::string StartOf(std::string_view text) {
-  constexpr std::size_t kShown = 60;
-  std::size_t cut = CharacterBoundary(text, kShown);
-  return Printable(text.substr(0, cut)) + (cut < text.size() ? "..." : "");
 }
 
 void ReadCard(const Card& card, ForeignRead& read) {

@@ -267,6 +267,11 @@ const NotUtf8Case kNotUtf8[] = {
     {"AndroidEventCostsItself",
      "FN:Ann Lee\r\nX-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2000-01-01;0;F\xE4st;;;;;;;;;;;;\r\n",
      {}, {"a date of Ann Lee cannot be read: its X-ANDROID-CUSTOM is not valid UTF-8"}},
+    // What the message says of a parameter is shown, never written out as the file has it.
+    {"EncodingNamedInBytesThatAreNoUtf8", "N;ENCODING=QUOTED-PRINTAB\xB4\xBA:M=C3=BCller;J\r\nBDAY:19700101\r\n", {},
+     {"a card whose name cannot be read: its N is encoded as QUOTED-PRINTAB\\xB4\\xBA"}},
+    {"CharacterSetNamedWithAControl", "FN;CHARSET=NO-SUCH\xC2\x9B" "SET:Ann\r\nBDAY:19700101\r\n", {},
+     {"a card whose name cannot be read: its FN is not in the character set NO-SUCH\\u009BSET"}},
 };
 
 class NotUtf8 : public ::testing::TestWithParam<NotUtf8Case> {};
