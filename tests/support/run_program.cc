@@ -154,6 +154,11 @@ ProgramResult RunWhole(const ProgramRun& run) {
       rlimit space = {static_cast<rlim_t>(run.AddressSpaceLimit), static_cast<rlim_t>(run.AddressSpaceLimit)};
       if (::setrlimit(RLIMIT_AS, &space) != 0) ::_exit(124);
     }
+    if (run.CpuSeconds > 0) {
+      // SIGXCPU at the limit, and SIGKILL a second later for a program that catches it.
+      rlimit cpu = {static_cast<rlim_t>(run.CpuSeconds), static_cast<rlim_t>(run.CpuSeconds) + 1};
+      if (::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(124);
+    }
     if (run.RunAsUid) {
       // Root's supplementary groups would stay with the child and open files of group root.
       if (::setgroups(0, nullptr) != 0 || ::setgid(*run.RunAsUid) != 0 || ::setuid(*run.RunAsUid) != 0) ::_exit(125);
@@ -224,6 +229,8 @@ ProgramResult RunWhole(const ProgramRun& run) {
   }
   if (WIFEXITED(status)) result.Status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.TermSignal = WTERMSIG(status);
+  result.CpuLimitReached = run.CpuSeconds > 0 && !result.TimedOut &&
+                           (result.TermSignal == SIGXCPU || result.TermSignal == SIGKILL);
   if (run.StdoutPath.empty() && !run.StdoutClosed && !run.StdoutPipeClosedEarly && !run.StdoutNonBlocking) {
     result.Stdout = ReadFileBytes(out_path);
   }

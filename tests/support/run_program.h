@@ -32,6 +32,7 @@ struct ProgramRun {
   bool ContinueWhenStopped = false;  // each stop is answered with SIGCONT (the run in a process group of its own)
   int TimeoutSeconds = 20;
   long AddressSpaceLimit = 0;  // bytes of address space the run may take (RLIMIT_AS); 0: no limit
+  int CpuSeconds = 0;          // seconds of processor time the run may take (RLIMIT_CPU); 0: no limit
   std::optional<unsigned> RunAsUid;  // run as this user, its group and no other group (as root only);
                                      // Program must be within its reach: a ProgramCopy
 };
@@ -41,6 +42,7 @@ struct ProgramResult {
   int Status = -1;      // exit status, or -1 after a signal
   int TermSignal = 0;   // the signal that ended it
   bool TimedOut = false;
+  bool CpuLimitReached = false;  // ended at its CpuSeconds of processor time
   std::string Stdout;
   std::vector<int> StopSignals;  // every signal that stopped it, in order
   long MaxResidentKb = 0;         // with an AddressSpaceLimit: the most memory it was seen to hold at once

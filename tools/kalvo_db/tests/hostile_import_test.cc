@@ -60,21 +60,25 @@ struct HostileCase {
   long Megabytes = 128;  // the address space it gets
   bool StdinHeldOpen = false;  // stdin a terminal's stand-in that never answers
   long BytesPerByte = 0;  // and this many bytes of address space more for each byte of the file
+  int CpuSeconds = 0;     // the processor time it may take, whatever else the machine is doing; 0: no bound
   friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-// What every address book must hold to: the program and its libraries, a line of the file taken
-// apart (a megabyte of parameters), and 32 bytes for each byte of the file: the entries of a card of
-// dates, each one line of an event file and its key, are several times the one line of the card
-// that gives it.
-constexpr int kCardSeconds = 10;
+// What every address book must hold to: 10 s of processor time (a card of 160,000 dates once took
+// 25), counted by the kernel, so that a machine busy with other work cannot fail it, and 30 s on
+// the clock for a run that waits on something; the program and its libraries, a line of the file
+// taken apart (a megabyte of parameters), and 32 bytes for each byte of the file: the entries of a
+// card of dates, each one line of an event file and its key, are several times the one line of
+// the card that gives it.
+constexpr int kCardCpuSeconds = 10;
+constexpr int kCardSeconds = 30;
 constexpr long kCardBaseMegabytes = 96;
 constexpr long kCardBytesPerByte = 32;
 
 // An address book's case, held to those bounds.
 HostileCase AddressBook(const char* name, std::function<std::string()> make, int status, const char* says) {
   return {name, [make](const std::string&) { return make(); }, status, says, kCardSeconds, kCardBaseMegabytes, false,
-          kCardBytesPerByte};
+          kCardBytesPerByte, kCardCpuSeconds};
 }
 
 // A rule of every day of every month, picked by its days: 2604 entries an event.
@@ -272,9 +276,11 @@ TEST_P(HostileImport, EndsInTimeAndSpaceWithItsVerdict) {
   run.TimeoutSeconds = c.Seconds;
   run.AddressSpaceLimit = (c.Megabytes << 20) + c.BytesPerByte * static_cast<long>(bytes.size());
   run.StdinHeldOpen = c.StdinHeldOpen;
+  run.CpuSeconds = c.CpuSeconds;
   run.StderrToStdout = true;
   kalvo::testing::ProgramResult result = kalvo::testing::RunWhole(run);
   ASSERT_FALSE(result.TimedOut) << "still busy after " << c.Seconds << " s";
+  ASSERT_FALSE(result.CpuLimitReached) << "still at work after " << c.CpuSeconds << " s of processor time";
   ASSERT_EQ(0, result.TermSignal) << result.Stdout;
   EXPECT_EQ(c.Status, result.Status) << result.Stdout;
   EXPECT_NE(std::string::npos, result.Stdout.find(c.Says)) << result.Stdout;
