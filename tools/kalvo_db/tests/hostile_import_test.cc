@@ -65,13 +65,14 @@ struct HostileCase {
 };
 
 // What every address book must hold to: 10 s of processor time (a card of 160,000 dates once took
-// 25), counted by the kernel, so that a machine busy with other work cannot fail it, and 30 s on
-// the clock for a run that waits on something; the program and its libraries, a line of the file
+// 25), counted by the kernel, so that a machine busy with other work cannot fail it; two minutes
+// on the clock for a run that waits on something (a card of 160,000 labelled dates, two seconds of
+// work, has taken 31 beside other builds); and the program and its libraries, a line of the file
 // taken apart (a megabyte of parameters), and 32 bytes for each byte of the file: the entries of a
 // card of dates, each one line of an event file and its key, are several times the one line of
 // the card that gives it.
 constexpr int kCardCpuSeconds = 10;
-constexpr int kCardSeconds = 30;
+constexpr int kCardSeconds = 120;
 constexpr long kCardBaseMegabytes = 96;
 constexpr long kCardBytesPerByte = 32;
 
