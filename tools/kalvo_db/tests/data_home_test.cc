@@ -297,6 +297,7 @@ const EventFileCase kEventFileCases[] = {
     {"AMonthFileByLowerCase", "kalvo.dec", "is named as an event file"},
     {"ALinkToThePersonalFile", "link.ics", "is named as an event file"},
     {"AHardLinkOfThePersonalFile", "hard.ics", "is the event file "},
+    {"AHardLinkOfAMonthFileNotExported", "month.ics", "is the event file "},
 };
 
 class ExportOverAnEventFile : public ::testing::TestWithParam<EventFileCase> {};
@@ -306,6 +307,7 @@ TEST_P(ExportOverAnEventFile, IsRefusedAndTheFileStays) {
   ASSERT_EQ(0, user.RunThere({"add", "B", "0314", "1950", "Sister", "born"}).Status);
   fs::create_symlink(user.Own, user.Personal + "/link.ics");
   fs::create_hard_link(user.Own, user.Personal + "/hard.ics");
+  fs::create_hard_link(fs::canonical(user.Personal + "/KALVO.DEC"), user.Personal + "/month.ics");
   std::string out = user.Personal + "/" + GetParam().Out;
   std::string before = RecordTree(user.Root / "home") + RecordTree(user.Data);
   ProgramResult refused = user.Run({"export", "-o", out});

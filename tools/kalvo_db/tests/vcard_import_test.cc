@@ -145,6 +145,9 @@ const CardCase kCards[] = {
      {"R01012000|Ann Lee: One", "R01012000|Ann Lee: Two"}},
     {"LabelWithAControl", "item1.X-ABDATE:2000-01-01\r\nitem1.X-ABLabel:A\xC2\x9B" "2Jb\r\n",
      {"R01012000|Ann Lee: A 2Jb"}},
+    // Only an encoding parameter makes a value quoted-printable: "=3D" under a character set stays.
+    {"LabelWithACharsetIsNoQuotedPrintable", "item1.X-ABDATE:2000-01-01\r\nitem1.X-ABLabel;CHARSET=UTF-8:A=3Db\r\n",
+     {"R01012000|Ann Lee: A=3Db"}},
 };
 
 class CardDatesUnderEveryName : public ::testing::TestWithParam<CardCase> {};
