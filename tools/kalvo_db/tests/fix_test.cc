@@ -223,8 +223,9 @@ TEST_P(FromEncoding, ConvertsTheTextsToUtf8AndKeepsTheKeys) {
                        "S0102     plain"}) +
                 kClosing,
             ReadFileBytes(path));
-  EXPECT_NE(std::string::npos, run.Out.find("2 lines converted from " + std::string(GetParam().Encoding) + " to UTF-8"))
-      << run.Out;
+  EXPECT_EQ(path + ": changed: 2 lines converted from " + std::string(GetParam().Encoding) +
+                " to UTF-8; the old file is " + path + ".bak\n",
+            run.Out);
   EXPECT_EQ(0, RunTool({"check", path}).Status) << RunTool({"check", path}).Out;
 }
 
@@ -239,7 +240,11 @@ TEST(FromEncoding, ALineThatGrowsPast255BytesGoesOn) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += std::string(i == 0 ? "" : " ") + "\xE4\xF6\xFC\xE4\xF6";  // 239 bytes, 439 in UTF-8
   WriteFileBytes(path, CrLfLines({"S01011950 " + text}) + kClosing);
-  ASSERT_EQ(0, RunTool({"fix", "--from-encoding", "CP1252", path}).Status);
+  testing::ToolRun run = RunTool({"fix", "--from-encoding", "CP1252", path});
+  ASSERT_EQ(0, run.Status) << run.Err;
+  EXPECT_NE(std::string::npos, run.Out.find(": changed: 1 line converted from CP1252 to UTF-8 and 1 line grown past 255 "
+                                            "bytes and continued on lines of their own;"))
+      << run.Out;
   std::string bytes = ReadFileBytes(path);
   EventFileParts parts = PartsOf(SplitRawLines(bytes));
   ASSERT_EQ(2u, parts.Events.size());

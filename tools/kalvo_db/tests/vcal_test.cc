@@ -497,11 +497,26 @@ TEST(Export, ConvertsCodePage437LinesAndSaysHowMany) {
                                                "*0101     a note", "zzzzzzzzzz", "zzzzzzzzzz"}));
   testing::ToolRun run = RunTool({"export", "--ics", dir / "KALVO.OWN", "-o", dir / "out.ics"});
   EXPECT_EQ(0, run.Status) << run.Err;
-  EXPECT_NE(std::string::npos, run.Out.find("kalvo-db export: 2 events from 1 file to ")) << run.Out;
+  EXPECT_NE(std::string::npos, run.Out.find("kalvo-db export: 2 events from 1 file to " + dir / "out.ics" + "\n"))
+      << run.Out;
   EXPECT_NE(std::string::npos, run.Out.find("kalvo-db export: 1 line was not UTF-8 and converted from code page 437"));
   std::string text = ReadFileBytes(dir / "out.ics");
   EXPECT_EQ(2u, LinesWith(text, "SUMMARY:In 1990 J\xC3\xBCrgen born").size()) << text;
   EXPECT_EQ(std::string::npos, text.find("a note"));
+}
+
+// An entry whose date the listing never shows (31 February, month 13) has no event, and the report
+// says how many.
+TEST(Export, CountsTheEntriesTheListingNeverShows) {
+  TempDir dir;
+  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "B07041990 Friend born", "S0231     never", "S1301     never",
+                                               "zzzzzzzzzz", "zzzzzzzzzz"}));
+  testing::ToolRun run = RunTool({"export", "--ics", dir / "KALVO.OWN", "-o", dir / "out.ics"});
+  EXPECT_EQ(0, run.Status) << run.Err;
+  EXPECT_EQ("kalvo-db export: 1 event from 1 file to " + dir / "out.ics" +
+                "; 2 entries left out, whose date the listing never shows\n",
+            run.Out);
+  EXPECT_EQ(std::string::npos, ReadFileBytes(dir / "out.ics").find("never"));
 }
 
 // An entry and the start of its event: a dated entry from its own year on, when it has one.
