@@ -41,8 +41,7 @@ void CheckOneFile(const std::string& path, ToolOutput& output, CheckTally& tally
   int found = 0;
   int error = system::OpenForReading(path, fd);
   if (error == 0) {
-    ByteSource source;
-    source.Fd = fd;
+    ByteSource source{fd};
     error = CheckStream(path, source, FitsStreamName(path), [&](const Finding& finding) {
       output.Out += path + ":" + std::to_string(finding.Line) + ": warning: " + finding.Message + "\n";
       ++found;

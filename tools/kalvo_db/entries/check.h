@@ -23,7 +23,7 @@ bool FitsStreamName(std::string_view path);
 int ReadAsProgram(const std::string& path, std::vector<events::LineBuffer>& lines);
 // Where a check reads a file's bytes: an open file, read twice.
 struct ByteSource {
-  int Fd = -1;
+  int Fd;  // open for reading, and seekable
 };
 // Reads the next piece; got is 0 at the end. 0 or the errno.
 int ReadSome(ByteSource& source, char* buffer, std::size_t size, std::size_t& got);

@@ -287,7 +287,8 @@ bool ListsEveryDay(const std::vector<EntryDay>& days) {
   std::array<std::array<std::array<bool, 7>, 31>, 12> listed{};
   for (const EntryDay& day : days) {
     int first_month = day.Month == 0 ? 1 : day.Month, last_month = day.Month == 0 ? 12 : day.Month;
-    int first_day = day.Day == 0 ? 1 : day.Day, last_day = day.Day == 0 ? 31 : day.Day;
+    int first_day = day.Day == 0 ? 1 : day.Day;
+    int last_day = day.Day == 0 ? static_cast<int>(listed[0].size()) : day.Day;
     int first_weekday = day.Flag == ' ' ? 0 : day.Flag - '1', last_weekday = day.Flag == ' ' ? 6 : first_weekday;
     for (int m = first_month; m <= last_month; ++m) {
       for (int d = first_day; d <= last_day; ++d) {

@@ -242,6 +242,20 @@ TEST_P(Rules, BecomeTheEntriesThatListTheSameDays) {
 INSTANTIATE_TEST_SUITE_P(Events, Rules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// libical stops a rule at a last year of its own: a count that runs past it ends on the last time
+// libical gives, which is no time import left uncounted.
+TEST(Rules, ACountPastLibicalsLastYearEndsOnItsLastTime) {
+  kalvo::testing::ScopedTimeZone utc("UTC");
+  ForeignRead read =
+      ReadICalendar(Calendar(Event("DTSTART;VALUE=DATE:20000101\r\nRRULE:FREQ=YEARLY;COUNT=5000\r\nSUMMARY:x\r\n")),
+                    kToday);
+  std::vector<std::string> lines = Lines(read);
+  ASSERT_EQ(2u, lines.size()) << ::testing::PrintToString(lines);
+  EXPECT_EQ("R0101     |x", lines[0]);
+  EXPECT_TRUE(lines[1].starts_with("4 warning: the event \"x\": it ends on ")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("-01-01, and the event files hold no end: it is listed after that too")) << lines[1];
+}
+
 std::string Zone(const std::string& tzid, const std::string& standard) {
   return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:STANDARD\r\n" + standard +
          "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
