@@ -113,6 +113,8 @@ const RuleCase kRules[] = {
     {"UnreadableEnd", "DTSTART;VALUE=DATE:20250312\r\nDTEND:tomorrow\r\n",
      {"4 the event \"x\": libical cannot read it: Can't parse as DATE-TIME value in DTEND property. Removing entire "
       "property: tomorrow"}},
+    {"EmptySummary", "DTSTART;VALUE=DATE:20250312\r\nSUMMARY:\r\n",
+     {"4 the event \"(no summary)\": it has no text (SUMMARY)"}},
     {"SummaryNotUtf8", "DTSTART;VALUE=DATE:20250312\r\nSUMMARY:J\xFCrgen\r\n",
      {"8 the event \"(no summary)\": its SUMMARY is not UTF-8 text (iCalendar files are UTF-8)"}},
     // Rules that end.

@@ -506,7 +506,7 @@ TEST(Export, ConvertsCodePage437LinesAndSaysHowMany) {
 }
 
 // An entry whose date the listing never shows (31 February, month 13) has no event, and the report
-// says how many.
+// says how many; the calendar's head.
 TEST(Export, CountsTheEntriesTheListingNeverShows) {
   TempDir dir;
   WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "B07041990 Friend born", "S0231     never", "S1301     never",
@@ -516,7 +516,12 @@ TEST(Export, CountsTheEntriesTheListingNeverShows) {
   EXPECT_EQ("kalvo-db export: 1 event from 1 file to " + dir / "out.ics" +
                 "; 2 entries left out, whose date the listing never shows\n",
             run.Out);
-  EXPECT_EQ(std::string::npos, ReadFileBytes(dir / "out.ics").find("never"));
+  std::string text = ReadFileBytes(dir / "out.ics");
+  EXPECT_EQ(std::string::npos, text.find("never"));
+  // The head RFC 5545 asks for: its version and the product that wrote it.
+  EXPECT_TRUE(text.starts_with("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//KALVO/PC II//kalvo-db 1.0//EN\r\n"
+                               "CALSCALE:GREGORIAN\r\nBEGIN:VEVENT\r\n"))
+      << text;
 }
 
 // An entry and the start of its event: a dated entry from its own year on, when it has one.
