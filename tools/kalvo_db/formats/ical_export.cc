@@ -49,10 +49,10 @@ struct ListedDays {
   int FirstYear = kStartYear;
 };
 
-// When the listing shows an entry, or false when it never does.
+// When the listing shows an entry, or false when it never does; an entry of ten columns or more
+// that is no '*' line.
 bool DaysOf(const SourceEntry& entry, ListedDays& days) {
   const std::string& line = entry.Lines.front();
-  if (line.size() < 10 || line[0] == '*') return false;
   DateColumns date = ReadDateColumns(std::string_view(line).substr(1, 4));
   if (!date.MatchesADay() || !ListedFrom(entry.FileMonth, date.Month)) return false;
   days.Month = date.Month;

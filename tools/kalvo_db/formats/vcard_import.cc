@@ -258,11 +258,10 @@ bool ReadAndroidEvent(bool version21, CardDateProperty& date) {
   date.Value = Unescape(parts[1], version21);
   std::string type = OneLine(parts[2]);
   date.OwnLabel = OneLine(Unescape(parts[3], version21));
+  // A birthday (its type 3) stays the kind that every date of a card starts as.
   if (type == kAndroidAnniversary) {
     date.Kind = DateKind::Anniversary;
-  } else if (type == kAndroidBirthday) {
-    date.Kind = DateKind::Birthday;
-  } else {
+  } else if (type != kAndroidBirthday) {
     date.Kind = DateKind::Labelled;
     date.Label = type == kAndroidOther || date.OwnLabel.empty() ? kOtherDate : std::string_view(date.OwnLabel);
   }

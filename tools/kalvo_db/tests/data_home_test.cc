@@ -117,6 +117,8 @@ TEST(WithoutMonthFiles, AWriteWarnsAndNamesInitWhichMendsIt) {
   ProgramResult checked = installed.Run({"check"});
   EXPECT_EQ(1, checked.Status);
   EXPECT_TRUE(Has(checked, installed.Personal + ": warning: no month file (KALVO.JAN .. KALVO.DEC)")) << checked.Stdout;
+  EXPECT_TRUE(Has(checked, "kalvo-db check: 1 file checked in " + installed.Personal + ", 1 finding in 1\n"))
+      << checked.Stdout;
   std::string mine = ReadFileBytes(installed.Personal + "/KALVO.OWN");
   ASSERT_EQ(0, installed.Run({"init"}).Status);
   EXPECT_EQ(mine, ReadFileBytes(installed.Personal + "/KALVO.OWN"));

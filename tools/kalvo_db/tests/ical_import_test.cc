@@ -244,6 +244,19 @@ TEST_P(Rules, BecomeTheEntriesThatListTheSameDays) {
 INSTANTIATE_TEST_SUITE_P(Events, Rules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// What is left out is told in the order of the file, whichever step left it out.
+TEST(Rules, WhatIsLeftOutIsToldInTheOrderOfTheFile) {
+  ForeignRead read = ReadICalendar(
+      Calendar(Event("DTSTART;VALUE=DATE:20250312\r\nSUMMARY:\r\n") +
+               "BEGIN:VEVENT\r\nUID:other@example.org\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:y\r\n"
+               "DTSTART;VALUE=DATE:20250101\r\nRECURRENCE-ID;VALUE=DATE:20250101\r\nEND:VEVENT\r\n"),
+      kToday);
+  EXPECT_EQ((std::vector<std::string>{"4 the event \"(no summary)\": it has no text (SUMMARY)",
+                                      "10 the event \"y\": it changes one time (RECURRENCE-ID) of a series that is "
+                                      "not in the file"}),
+            Lines(read));
+}
+
 // libical stops a rule at a last year of its own: a count that runs past it ends on the last time
 // libical gives, which is no time import left uncounted.
 TEST(Rules, ACountPastLibicalsLastYearEndsOnItsLastTime) {

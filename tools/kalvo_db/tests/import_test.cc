@@ -267,7 +267,9 @@ TEST(Import, AnEntryThereUnderAnotherTypeOrTwiceInTheFileIsAddedOnce) {
   WriteFileBytes(dir / "calendar.sample", "01/01\tCastro expels Batista, 1959\n01/02\tTwice\n01/02\tTwice\n");
   testing::ToolRun run = RunTool({"import", dir / "calendar.sample", "--into", dir.Path});
   EXPECT_EQ(0, run.Status) << run.Err;
-  EXPECT_NE(std::string::npos, run.Out.find("KALVO.JAN: added 1 entry (1 line), 2 entries already there")) << run.Out;
+  EXPECT_NE(std::string::npos, run.Out.find(dir / "KALVO.JAN" + ": added 1 entry (1 line), 2 entries already there; "
+                                            "the old file is " + dir / "KALVO.JAN" + ".bak\n"))
+      << run.Out;
   EXPECT_EQ(CrLfLines({"!January", "B01011959 Castro expels Batista", "S0102     Twice"}) + kClosing,
             ReadFileBytes(dir / "KALVO.JAN"));
 }

@@ -509,11 +509,11 @@ TEST(Export, ConvertsCodePage437LinesAndSaysHowMany) {
 // says how many; the calendar's head.
 TEST(Export, CountsTheEntriesTheListingNeverShows) {
   TempDir dir;
-  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "B07041990 Friend born", "S0231     never", "S1301     never",
+  WriteFileBytes(dir / "KALVO.OWN", CrLfLines({"!Mine", "B07041990 Friend born", "R0102     ", "S0231     never", "S1301     never",
                                                "zzzzzzzzzz", "zzzzzzzzzz"}));
   testing::ToolRun run = RunTool({"export", "--ics", dir / "KALVO.OWN", "-o", dir / "out.ics"});
   EXPECT_EQ(0, run.Status) << run.Err;
-  EXPECT_EQ("kalvo-db export: 1 event from 1 file to " + dir / "out.ics" +
+  EXPECT_EQ("kalvo-db export: 2 events from 1 file to " + dir / "out.ics" +
                 "; 2 entries left out, whose date the listing never shows\n",
             run.Out);
   std::string text = ReadFileBytes(dir / "out.ics");

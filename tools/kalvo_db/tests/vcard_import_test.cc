@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foreign_read_cases.h"
+#include "formats/content_lines.h"
 
 namespace kalvo::db {
 namespace {
@@ -118,6 +119,10 @@ const CardCase kCards[] = {
     {"AndroidBirthdayBesideBday",
      "BDAY:1975-08-20\r\nX-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1975-08-20;3;;;;;;;;;;;;;\r\n",
      {"B08201975|Ann Lee born"}},
+    {"AndroidAnniversaryThenBirthday",
+     "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1999-07-10;1;;;;;;;;;;;;;\r\n"
+     "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1975-08-20;3;;;;;;;;;;;;;\r\n",
+     {"R07101999|Ann Lee anniversary", "B08201975|Ann Lee born"}},
     {"AndroidOther", "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--05-06;2;ignored;;;;;;;;;;;;\r\n",
      {"R0506    |Ann Lee: Other"}},
     {"AndroidCustomLabel",
@@ -189,6 +194,20 @@ TEST(ReadVCards, AnEntryLongerThanALineIsLeftOut) {
   EXPECT_EQ("the birthday of " + std::string(60, 'n') + "...: its entry's text is 246 bytes, more than one line of "
             "an event file holds (245)", read.Left[0].Why);
   EXPECT_EQ(5, read.Left[1].Line);
+}
+
+// A property's group, name and parameters; a parameter value loses its quotes only when it has
+// one on each side, and a ':' between them is no end of the name.
+TEST(ParseProperty, UnquotesAParameterValueOnlyBetweenTwoQuotes) {
+  Property property;
+  ASSERT_TRUE(ParseProperty("item1.X-ABLabel;TYPE=\"a:b\";X-A=c\"\";x-b=\"d\"e;PREF:Value: more", property));
+  EXPECT_EQ("ITEM1", property.Group);
+  EXPECT_EQ("X-ABLABEL", property.Name);
+  EXPECT_EQ("Value: more", property.Value);
+  EXPECT_EQ("a:b", ParamOf(property, "TYPE"));
+  EXPECT_EQ("c\"\"", ParamOf(property, "X-A"));
+  EXPECT_EQ("\"d\"e", ParamOf(property, "X-B"));
+  EXPECT_TRUE(HasBareParam(property, "PREF"));
 }
 
 // A name that brings a control character, each way an address book can write one, and the text
