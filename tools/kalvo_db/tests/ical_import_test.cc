@@ -244,6 +244,25 @@ TEST_P(Rules, BecomeTheEntriesThatListTheSameDays) {
 INSTANTIATE_TEST_SUITE_P(Events, Rules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A file's counting has a bound of its own: twenty events counted to their bound each, and the
+// next one counts none of its times.
+TEST(Rules, CountingStopsAtTheFilesBound) {
+  kalvo::testing::ScopedTimeZone utc("UTC");
+  std::string events;
+  for (int i = 0; i < 21; ++i) {
+    events += "BEGIN:VEVENT\r\nUID:" + std::to_string(i) + "@example.org\r\nDTSTAMP:20250101T000000Z\r\n"
+              "DTSTART;VALUE=DATE:19000101\r\nRRULE:FREQ=DAILY;COUNT=2000000\r\nSUMMARY:x\r\nEND:VEVENT\r\n";
+  }
+  ForeignRead read = ReadICalendar(Calendar(events), kToday);
+  ASSERT_EQ(21u, read.Warnings.size());
+  EXPECT_EQ("the event \"x\": it ends after 2000000 times, and import counts 10000 of them: it is listed after its "
+            "end too",
+            read.Warnings[19].Text);
+  EXPECT_EQ("the event \"x\": it ends after 2000000 times, and import counts 0 of them: it is listed after its end "
+            "too",
+            read.Warnings[20].Text);
+}
+
 // What is left out is told in the order of the file, whichever step left it out.
 TEST(Rules, WhatIsLeftOutIsToldInTheOrderOfTheFile) {
   ForeignRead read = ReadICalendar(
