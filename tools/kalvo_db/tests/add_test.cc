@@ -179,6 +179,7 @@ const BadAddCase kBadAdds[] = {
     {"NoSuchDay", {"B", "0431", "Sister"}, "KALVO.OWN", "there is no day 31 in April"},
     {"BothWildcards", {"R", "????", "Rent"}, "KALVO.OWN", "both the month and the day are wildcards"},
     {"NoText", {"B", "0314"}, "KALVO.OWN", "add needs [FILE] TYPE MMDD and a TEXT"},
+    {"EmptyText", {"B", "0314", ""}, "KALVO.OWN", "the TEXT is empty"},
     {"TextForgottenAfterTheYear", {"B", "0314", "1950"}, "KALVO.OWN",
      "add needs a TEXT after the YEAR 1950; put -- before a TEXT that starts like a year"},
     {"LineEndInText", {"B", "0314", "Sister\r\nS0101"}, "KALVO.OWN", "control character"},

@@ -544,6 +544,8 @@ const StartCase kStarts[] = {
     {"LeapDayOf1900", "B02291900 Leap born", "DTSTART;VALUE=DATE:19040229"},
     {"EveryMonthKeepsItsStart", "R??161995 Rent", "DTSTART;VALUE=DATE:20000116"},
     {"WeekdayOfADate", "R12161991 2Meet", "DTSTART;VALUE=DATE:19911216"},
+    {"FirstMondayOfOctober", "R10??    2Meeting", "DTSTART;VALUE=DATE:20001002"},
+    {"FirstSaturdayOfMarch", "R03??    7Market", "DTSTART;VALUE=DATE:20000304"},
 };
 
 class ExportStart : public ::testing::TestWithParam<StartCase> {};

@@ -138,6 +138,8 @@ const CardCase kCards[] = {
     {"AppleAnniversary", "item1.X-ABDATE:2001-06-12\r\nitem1.X-ABLabel:_$!<Anniversary>!$_\r\n",
      {"R06122001|Ann Lee anniversary"}},
     {"AppleOther", "item1.X-ABDATE:2001-06-12\r\nitem1.X-ABLabel:_$!<Other>!$_\r\n", {"R06122001|Ann Lee: Other"}},
+    {"AppleMarksAroundNoLabel", "item1.X-ABDATE:2001-06-12\r\nitem1.X-ABLabel:_$!<>!$_\r\n",
+     {"R06122001|Ann Lee: _$!<>!$_"}},
     {"CustomLabelBeforeItsDate", "item2.X-ABLabel:Hochzeitstag\r\nitem2.X-ABDATE:20190707\r\n",
      {"R07072019|Ann Lee: Hochzeitstag"}},
     {"LabelThatSaysMore", "item1.X-ABDATE:2001-06-12\r\nitem1.X-ABLabel:Wedding anniversary\r\n",
