@@ -163,8 +163,7 @@ bool IsCanonical(const EventFileParts& parts, std::string_view bytes) {
     return true;
   };
   if (!EachCanonicalLine(parts, [&](std::string_view line) { return take(line) && take(kLineEnd); })) return false;
-  if (parts.EndsWithCtrlZ && !take(std::string_view("\x1A", 1))) return false;
-  return bytes.empty();
+  return parts.EndsWithCtrlZ ? bytes == std::string_view("\x1A", 1) : bytes.empty();
 }
 
 }  // namespace kalvo::db

@@ -75,6 +75,10 @@ const BadFileCase kBadFiles[] = {
     {"Cp437Text", "KALVO.OWN", CrLfLines({"!Own", "S01011950 \x9A" "bergabe im M\x84" "rz", "S01021950 \x81" "ber"}) + kClosing,
      2, "text that is not UTF-8 (2 lines, this one first): a UTF-8 terminal shows those bytes as replacement "
         "characters; it reads like CP437 (DOS) (kalvo-db fix --from-encoding CP437 converts it)"},
+    // As many bytes of each range: Windows-1252, which is the more common today.
+    {"EvenlyMixedText", "KALVO.OWN", CrLfLines({"!Own", "S01011950 \x81" "ber \xE4" "rger"}) + kClosing, 2,
+     "text that is not UTF-8 (1 line, this one first): a UTF-8 terminal shows those bytes as replacement "
+     "characters; it reads like Windows-1252 (kalvo-db fix --from-encoding CP1252 converts it)"},
     {"WeekdayEveryDate", "KALVO.OWN", CrLfLines({"R        2Team meeting"}) + kClosing, 1,
      "weekday flag '2' with every month and every day: the line is never listed"},
     {"ContinuationDiffers", "KALVO.OWN",

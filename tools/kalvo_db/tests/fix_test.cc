@@ -85,6 +85,21 @@ TEST_P(FixFile, MakesItCanonicalAndKeepsTheOldOne) {
 INSTANTIATE_TEST_SUITE_P(Fix, FixFile, ::testing::ValuesIn(kFixCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A canonical file may end in the Ctrl-Z an old editor put there, and nothing after it: a second
+// Ctrl-Z is dropped.
+TEST(Fix, LeavesACanonicalFileThatEndsInACtrlZ) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  std::string canonical = CrLfLines({"S0101     A"}) + kClosing + "\x1A";
+  for (const std::string& bytes : {canonical, canonical + "\x1A"}) {
+    WriteFileBytes(path, bytes);
+    testing::ToolRun run = RunTool({"fix", path});
+    EXPECT_EQ(0, run.Status) << run.Err;
+    EXPECT_EQ(bytes == canonical, run.Out == path + ": already canonical, left as it is\n") << run.Out;
+    EXPECT_EQ(canonical, ReadFileBytes(path));
+  }
+}
+
 std::vector<std::string> SortedEventLines(const std::string& bytes) {
   EventFileParts parts = PartsOf(SplitRawLines(bytes));
   std::vector<std::string> lines(parts.Events.begin(), parts.Events.end());
