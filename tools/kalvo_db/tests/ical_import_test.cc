@@ -115,6 +115,8 @@ const RuleCase kRules[] = {
       "property: tomorrow"}},
     {"EmptySummary", "DTSTART;VALUE=DATE:20250312\r\nSUMMARY:\r\n",
      {"4 the event \"(no summary)\": it has no text (SUMMARY)"}},
+    {"TwoRules", "DTSTART;VALUE=DATE:20250106\r\nRRULE:FREQ=WEEKLY\r\nRRULE:FREQ=MONTHLY\r\n",
+     {"4 the event \"x\": it has more than one rule"}},
     {"SummaryNotUtf8", "DTSTART;VALUE=DATE:20250312\r\nSUMMARY:J\xFCrgen\r\n",
      {"8 the event \"(no summary)\": its SUMMARY is not UTF-8 text (iCalendar files are UTF-8)"}},
     // Rules that end.

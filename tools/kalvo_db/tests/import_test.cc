@@ -139,6 +139,7 @@ const ImportCase kImports[] = {
      {"S0103     First line, 1900", "S0103    Csecond line"}},
     {"YearAloneOnTheSecondLine", "01/03\tFirst line,\n\t1925\n", "S", "KALVO.JAN", {"S01031925 First line"}},
     {"BornOpensTheText", "01/07\tBorn in Ulm: a physicist\n", "auto", "KALVO.JAN", {"B0107     Born in Ulm: a physicist"}},
+    {"BurnIsNoBorn", "01/07\tThe barn of Ulm burns\n", "auto", "KALVO.JAN", {"S0107     The barn of Ulm burns"}},
     {"BornOnAContinuationLine", "01/07\tA physicist,\n\tborn in Ulm\n", "auto", "KALVO.JAN",
      {"B0107     A physicist,", "B0107    Cborn in Ulm"}},
     {"FiveDigitsAloneAreNoYear", "01/03\tFirst line,\n\t19591\n", "S", "KALVO.JAN",

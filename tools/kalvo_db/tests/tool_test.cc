@@ -73,10 +73,16 @@ TEST(Tool, BadUsageIsStatusTwoWithNothingOnStandardOutput) {
   EXPECT_EQ("kalvo-db: unknown command 'frobnicate'\nTry 'kalvo-db --help'.\n", run.Err);
 }
 
+// On a full disk, or to a reader that has gone (| head): status 2, never the end by a signal.
 TEST(Tool, AReportThatCannotBeWrittenIsStatusTwo) {
   ProgramRun run = testing::ToolProcess({"check", std::string(DATA_DIR) + "/KALVO.OWN"});
   run.StdoutPath = "/dev/full";
   EXPECT_EQ(2, RunWhole(run).Status);
+  ProgramRun piped = testing::ToolProcess({"check", std::string(DATA_DIR) + "/KALVO.OWN"});
+  piped.StdoutPipeClosedEarly = true;
+  ProgramResult result = RunWhole(piped);
+  EXPECT_EQ(0, result.TermSignal);
+  EXPECT_EQ(2, result.Status);
 }
 
 // What check says of a month file without closing lines is what the listing then shows: not its
