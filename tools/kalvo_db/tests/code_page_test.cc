@@ -49,6 +49,17 @@ TEST_P(CodePageText, BecomesUtf8) {
 INSTANTIATE_TEST_SUITE_P(Pages, CodePageText, ::testing::ValuesIn(kConvertCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// One converter for many texts: a text that ends inside UTF-7's base64 run leaves nothing to the
+// next.
+TEST(CodePageText, EachStartsInTheInitialState) {
+  Utf8Converter converter("UTF-7");
+  if (!converter.IsOpen()) GTEST_SKIP() << "this system's iconv has no UTF-7";
+  std::string utf8;
+  converter.Convert("Ann+AJs", utf8);
+  ASSERT_TRUE(converter.Convert("Lee", utf8));
+  EXPECT_EQ("Lee", utf8);
+}
+
 TEST(CodePage, KnowsThreeByNameAndRefusesAnUnknownSet) {
   EXPECT_TRUE(IsKnownCodePage("CP437"));
   EXPECT_TRUE(IsKnownCodePage("CP1252"));
