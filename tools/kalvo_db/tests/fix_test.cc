@@ -276,6 +276,22 @@ TEST(FromEncoding, ALineThatGrowsPast255BytesGoesOn) {
   EXPECT_EQ(expected, joined);
 }
 
+// Beside a conversion, a real change of the layout is told; a file of plain ASCII has nothing to
+// convert, and the report says only what changed.
+TEST(FromEncoding, TellsTheOrderBesideTheConversionAndNoConversionOfPlainText) {
+  TempDir dir;
+  std::string path = dir / "KALVO.OWN";
+  WriteFileBytes(path, CrLfLines({"S0102     J\xFC" "rgen", "S0101     A"}) + kClosing);
+  testing::ToolRun converted = RunTool({"fix", "--from-encoding", "CP1252", path});
+  EXPECT_EQ(path + ": changed: 1 line converted from CP1252 to UTF-8 and 2 lines into key order; the old file is " +
+                path + ".bak\n",
+            converted.Out);
+  WriteFileBytes(path, "S0102     b\nS0101     a\nzzzzzzzzzz\nzzzzzzzzzz\n");
+  testing::ToolRun plain = RunTool({"fix", "--from-encoding", "CP437", path});
+  EXPECT_EQ(path + ": changed: 4 line ends to CR LF and 2 lines into key order; the old file is " + path + ".bak\n",
+            plain.Out);
+}
+
 TEST(FromEncoding, LeavesAFileThatIsUtf8Already) {
   TempDir dir;
   std::string path = dir / "KALVO.OWN";
