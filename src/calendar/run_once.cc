@@ -10,8 +10,7 @@ namespace kalvo::calendar {
 RunOnceVerdict CheckRunOnce(const RunClock& clock, const ProgramSearchPlaces& places) {
   ProgramFile program = FindProgramFile(kProgramFileName, places);
   if (!program.Found) return RunOnceVerdict::GoOn;
-  int fd = -1;
-  if (int error = system::OpenFile(program.Path, system::kModeReadWrite, fd); error != 0) system::FatalErrorReport(error);
+  int fd = program.Handle;  // the search's open is the one with read and write access this needs
   system::FileTime stamp;  // zero when it cannot be read: never a real date
   system::GetFileTime(fd, stamp);
   if (stamp.Year == clock.Year && stamp.Month == clock.Month && stamp.Day == clock.Day) {

@@ -20,9 +20,14 @@ MaybeUserError LockingProbe(LockState& locks, const calendar::ProgramSearchPlace
   if (locks.Dos.Major <= 2) return std::nullopt;
   calendar::ProgramFile program = calendar::FindProgramFile(calendar::kProgramFileName, places);
   if (!program.Found) return std::nullopt;
-  int fd = -1;
-  if (system::OpenFile(program.Path, DosOpenMode(), fd) != 0) {
-    return UserError{ExitCode::LockTestOpenFailed, "Unable to open " + program.Path + " for Locking test"};
+  // The search's open is this one when the mode asks for read and write access, as it does at
+  // start-up; another mode opens the file afresh.
+  int fd = program.Handle;
+  if ((DosOpenMode() & system::kAccessBits) != system::kModeReadWrite) {
+    system::CloseFile(fd);
+    if (system::OpenFile(program.Path, DosOpenMode(), fd) != 0) {
+      return UserError{ExitCode::LockTestOpenFailed, "Unable to open " + program.Path + " for Locking test"};
+    }
   }
   auto handle = static_cast<std::uint16_t>(fd);
   if (LockRegion(locks, handle, kProbeOffset, kProbeLength) == 0) {

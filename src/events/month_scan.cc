@@ -7,6 +7,8 @@
 #define KALVO_MARK_X86 1
 #endif
 
+#include "system/environment.h"
+
 namespace kalvo::events {
 
 namespace {
@@ -86,7 +88,7 @@ bool HasScanMethod(ScanMethod method) {
     case ScanMethod::Portable: return true;
 #if defined(KALVO_MARK_X86)
     case ScanMethod::Sse2: return true;
-    case ScanMethod::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+    case ScanMethod::Avx2: return system::ProcessorHasAvx2AndBmi1();
 #else
     default: return false;
 #endif

@@ -61,10 +61,6 @@ inline constexpr std::size_t kMarkWords = kEventBufferSize / 64 + 1;
 // The month file's buffer and what the scan has found in one fill of it, kept while the buffer
 // holds that fill.
 struct MonthScan {
-  // The month file's buffer, read 16 KB at a time. The bytes past them are never read into and
-  // stay zero: at the last stop mark they end the scan, as no line ends there, and the scan's
-  // reads of a line's first columns past the last stop of a fill stay inside the buffer.
-  std::array<char, kEventBufferSize + 16> Buffer{};
   // The fill the marks are for, as TextStream::Fills counted it; 0 for none.
   std::uint32_t Fill = 0;
   ScanMethod Method = FastestScanMethod();
@@ -73,10 +69,19 @@ struct MonthScan {
   // so that a line ended at a mark leaves its LF and one more byte in the fill; and set for the
   // first byte past the 16 KB.
   std::array<std::uint64_t, kMarkWords> Stops{};
+  // The month file's buffer, read 16 KB at a time, last and without an initialiser: a run
+  // touches only the pages it reads into. The bytes past the 16 KB are never read into and are
+  // zero from Forget on: at the last stop mark they end the scan, as no line ends there, and the
+  // scan's reads of a line's first columns past the last stop of a fill stay inside the buffer.
+  std::array<char, kEventBufferSize + 16> Buffer;
 };
 
-// Forgets the marks: the buffer belongs to another opening.
-inline void Forget(MonthScan& scan) { scan.Fill = 0; }
+// Forgets the marks, as the buffer belongs to another opening, and zeroes the bytes past its
+// 16 KB, whatever the instance was made with.
+inline void Forget(MonthScan& scan) {
+  scan.Fill = 0;
+  std::memset(scan.Buffer.data() + kEventBufferSize, 0, scan.Buffer.size() - kEventBufferSize);
+}
 
 // Marks the current fill of the month stream if it is not yet; false when the stream reads into
 // another buffer than scan's.

@@ -31,8 +31,10 @@ MaybeUserError ApplyDirOption(RunState& run, int index) {
 // KALVO and "=dir" words are entered when they are met, as their failures are user errors of their
 // own; a fall-back that the rule chooses instead is entered here, as a KALVO directory is, so that
 // the run returns from it and the run-once marker is looked for there first. One that can no
-// longer be entered leaves the run here, as when there is none.
+// longer be entered leaves the run here, as when there is none. With KALVO or an "=dir" word the
+// rule falls back on nothing, and the facts are not asked for.
 void EnterFallbackDataDir(RunState& run) {
+  if (!run.DataDir.empty() || run.Options.DirGiven) return;
   system::DataDirChoice choice =
       system::ChooseDataDirectory(system::DataDirFactsNow(run.Options.DirGiven, events::HoldsMonthFile()));
   if (choice.Source == system::DataDirSource::Fallback && system::ChangeDirectory(choice.Dir) == 0) {

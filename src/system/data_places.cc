@@ -1,6 +1,7 @@
 #include "system/data_places.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <vector>
 
 #include "system/directories.h"
 #include "system/environment.h"
@@ -28,15 +29,41 @@ std::array<std::string, 2> FallbackDataDirectories() {
   return {PersonalDataDirectory(GetEnvironment("XDG_DATA_HOME"), GetEnvironment("HOME")), InstalledDatabaseDirectory()};
 }
 
-std::string InstalledDatabaseFrom(std::string_view program_dir, std::string_view setting) {
-  std::filesystem::path path(setting);
-  if (!path.is_absolute()) {
-    if (program_dir.empty()) return {};
-    path = std::filesystem::path(program_dir) / path;
+namespace {
+
+// The path made plain on its text alone, as std::filesystem's lexically_normal makes it, less a
+// slash at the end: a run of slashes as one, no "." step, no name with a ".." after it, no ".."
+// right under the root. Kept apart from <filesystem>, whose path brings the C++ locales into the
+// program, and with them a start-up cost that every run pays.
+std::string PlainPath(std::string_view path) {
+  if (path.empty()) return {};
+  bool rooted = path.front() == '/';
+  std::vector<std::string_view> names;
+  for (std::size_t at = path.find_first_not_of('/'); at < path.size();) {
+    std::size_t end = std::min(path.find('/', at), path.size());
+    std::string_view step = path.substr(at, end - at);
+    at = std::min(path.find_first_not_of('/', end), path.size());
+    if (step == ".") continue;
+    if (step != "..") {
+      names.push_back(step);
+    } else if (names.empty() ? !rooted : names.back() == "..") {
+      names.push_back(step);  // nothing left to go up from but more ".."
+    } else if (!names.empty()) {
+      names.pop_back();  // the name and the ".." after it
+    }
   }
-  std::string plain = path.lexically_normal().string();
-  if (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+  if (!rooted && names.empty()) return ".";
+  std::string plain = rooted && names.empty() ? "/" : "";
+  for (std::size_t i = 0; i < names.size(); ++i) plain.append(rooted || i > 0 ? "/" : "").append(names[i]);
   return plain;
+}
+
+}  // namespace
+
+std::string InstalledDatabaseFrom(std::string_view program_dir, std::string_view setting) {
+  if (!setting.empty() && setting.front() == '/') return PlainPath(setting);
+  if (program_dir.empty()) return {};
+  return PlainPath(std::string(program_dir).append("/").append(setting));
 }
 
 std::string KalvoDirectory(const std::optional<std::string>& kalvo) {

@@ -1,10 +1,16 @@
 #include "system/environment.h"
 
 #include <pwd.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define KALVO_LIBC_CPU_FEATURES 1
+#endif
 
 namespace kalvo::system {
 
@@ -22,14 +28,47 @@ std::string UserName(unsigned uid) {
   return found->pw_name;
 }
 
-std::string RunningProgramDirectory() {
+namespace {
+
+// The running program's file by the absolute name the kernel started it by (AT_EXECFN), its links
+// resolved as the kernel resolved them: the file /proc/self/exe names, found without a look into
+// /proc, whose first lookup in a process costs more than the rest of a run's start-up on some
+// systems. Empty for a relative name (the start directory may be left by now) and when the name
+// no longer resolves.
+std::string StartedByName() {
+#ifdef AT_EXECFN
+  const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
   char path[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  std::string full(path, static_cast<std::size_t>(n));
+  if (started != nullptr && started[0] == '/' && ::realpath(started, path) != nullptr) return path;
+#endif
+  return {};
+}
+
+}  // namespace
+
+std::string RunningProgramDirectory() {
+  std::string full = StartedByName();
+  if (full.empty()) {
+    char path[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    full.assign(path, static_cast<std::size_t>(n));
+  }
   std::size_t slash = full.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? std::string("/") : full.substr(0, slash);  // the root keeps its slash
+}
+
+bool ProcessorHasAvx2AndBmi1() {
+#if defined(KALVO_LIBC_CPU_FEATURES)
+  // What the C library found at start-up: the processor's own answer (CPUID), which the compiler's
+  // check would ask again, leaf by leaf, costs a trap to the host on a virtual machine.
+  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(BMI1);
+#elif defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+#else
+  return false;
+#endif
 }
 
 }  // namespace kalvo::system

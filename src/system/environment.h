@@ -9,7 +9,10 @@ namespace kalvo::system {
 std::optional<std::string> GetEnvironment(const char* name);
 // The name of a user by the user database; empty when it has none.
 std::string UserName(unsigned uid);
-// The directory the running program was loaded from, from /proc/self/exe; empty when unknown.
+// The directory the running program was loaded from, the one /proc/self/exe names; empty when
+// unknown.
 std::string RunningProgramDirectory();
+// Whether the processor and the system let the program use AVX2 and BMI1 (x86-64 only).
+bool ProcessorHasAvx2AndBmi1();
 
 }  // namespace kalvo::system

@@ -23,19 +23,6 @@ int AccessFlags(std::uint8_t mode, int& flags) {
   }
 }
 
-// Only regular files count: a directory or a device under an event file's name is no event
-// file, and a FIFO would block the run. O_NONBLOCK lets the open itself return at once.
-int CheckRegular(int fd, bool wants_write) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return errno;
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (!S_ISREG(st.st_mode)) return EACCES;
-  if (wants_write && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return 0;
-}
-
 // The file a name stands for before it is opened for writing: a link is followed only by the one
 // rule of links (system/links), and the file at its end must be a regular file, never a device, a
 // FIFO or a directory. 0 and that file's identity, or the errno.
@@ -53,6 +40,33 @@ int CheckBeforeWrite(const std::string& name, struct stat& target) {
   return 0;
 }
 
+// Opens the name and keeps the descriptor only for a regular file (a directory or a device under
+// an event file's name is no event file, and a FIFO would block the run; O_NONBLOCK lets the open
+// itself return at once), one with a write bit when it is to be written, and the very file looked
+// at before when there was a look (`before`), not one put in its place meanwhile.
+int OpenRegular(const std::string& name, int flags, bool wants_write, const struct stat* before, int& fd) {
+  int opened = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (opened < 0) return errno;
+  struct stat st;
+  int error = 0;
+  if (::fstat(opened, &st) != 0) {
+    error = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(st.st_mode) || (wants_write && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+    error = EACCES;
+  } else if (before != nullptr && (st.st_dev != before->st_dev || st.st_ino != before->st_ino)) {
+    error = EACCES;
+  }
+  if (error != 0) {
+    ::close(opened);
+    return error;
+  }
+  ::fcntl(opened, F_SETFL, flags);  // the status flags as opened, less O_NONBLOCK
+  fd = opened;
+  return 0;
+}
+
 int OpenChecked(const std::string& name, int flags, bool wants_write, int& fd) {
   struct stat before = {};
   bool looked = wants_write;
@@ -64,21 +78,14 @@ int OpenChecked(const std::string& name, int flags, bool wants_write, int& fd) {
       return error;
     }
   }
-  int opened = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (opened < 0) return errno;
-  int error = CheckRegular(opened, wants_write);
-  // What was opened must be the file that was looked at, not one put in its place meanwhile.
-  struct stat opened_stat;
-  if (error == 0 && looked && (::fstat(opened, &opened_stat) != 0 || opened_stat.st_dev != before.st_dev ||
-                                    opened_stat.st_ino != before.st_ino)) {
-    error = EACCES;
+  int error = OpenRegular(name, flags, wants_write, looked ? &before : nullptr, fd);
+  // Linux refuses write access to a running program (ETXTBSY) after its permission checks have
+  // passed: such a file is writable in every sense the program cares about. The look before
+  // holds for the second open, which must find the same file.
+  if (error == ETXTBSY && (flags & O_ACCMODE) == O_RDWR && (flags & O_CREAT) == 0) {
+    error = OpenRegular(name, O_RDONLY, true, looked ? &before : nullptr, fd);
   }
-  if (error != 0) {
-    ::close(opened);
-    return error;
-  }
-  fd = opened;
-  return 0;
+  return error;
 }
 
 }  // namespace
@@ -86,12 +93,7 @@ int OpenChecked(const std::string& name, int flags, bool wants_write, int& fd) {
 int OpenFile(const std::string& name, std::uint8_t mode, int& fd) {
   int flags = 0;
   if (int error = AccessFlags(mode, flags); error != 0) return error;
-  bool wants_write = flags != O_RDONLY;
-  int error = OpenChecked(name, flags, wants_write, fd);
-  // Linux refuses write access to a running program (ETXTBSY) after its permission checks have
-  // passed: such a file is writable in every sense the program cares about.
-  if (error == ETXTBSY && flags == O_RDWR) error = OpenChecked(name, O_RDONLY, true, fd);
-  return error;
+  return OpenChecked(name, flags, flags != O_RDONLY, fd);
 }
 
 int CreateFile(const std::string& name, std::uint8_t mode, int& fd) {
@@ -165,12 +167,5 @@ int SetFileTime(int fd, const FileTime& time) {
 }
 
 int TouchFile(int fd) { return ::futimens(fd, nullptr) == 0 ? 0 : errno; }
-
-bool CanOpenForReadWrite(const std::string& name) {
-  int fd = -1;
-  if (OpenFile(name, kModeReadWrite, fd) != 0) return false;
-  ::close(fd);
-  return true;
-}
 
 }  // namespace kalvo::system

@@ -49,7 +49,5 @@ int SetFileTime(int fd, const FileTime& time);
 // Sets the modification time to now, which a user who may write the file but does not own it
 // is still allowed to do; 0 or the errno.
 int TouchFile(int fd);
-// Whether the file exists and can be opened with read and write access (OpenFile's rules).
-bool CanOpenForReadWrite(const std::string& name);
 
 }  // namespace kalvo::system

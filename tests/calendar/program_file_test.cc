@@ -23,12 +23,23 @@ struct Places {
     for (const char* d : {"cwd", "own", "p1", "p2"}) MakeDirectory(dir / d);
   }
   void Program(const std::string& where, unsigned mode = 0644) {
-    WriteFileBytes(dir / (where + "/VUDORER2.EXE"), "MZ");
+    WriteFileBytes(dir / (where + "/VUDORER2.EXE"), "MZ " + where);  // each candidate tells its place
     std::filesystem::permissions(dir / (where + "/VUDORER2.EXE"), static_cast<std::filesystem::perms>(mode));
   }
+  // The search's outcome, its open checked and closed: the file found, or none.
   ProgramFile Find() {
     EnterDirectory inside(dir / "cwd");
-    return FindProgramFile(kProgramFileName, {dir / "own", "::" + (dir / "p1") + "::" + (dir / "p2") + "/:"});
+    ProgramFile found =
+        FindProgramFile(kProgramFileName, {dir / "own", "::" + (dir / "p1") + "::" + (dir / "p2") + "/:"});
+    EXPECT_EQ(found.Found, found.Handle >= 0);
+    if (found.Handle >= 0) {
+      char bytes[64];
+      std::size_t got = 0;
+      EXPECT_EQ(0, system::ReadFile(found.Handle, bytes, sizeof bytes, got));
+      EXPECT_EQ(kalvo::testing::ReadFileBytes(found.Path), std::string(bytes, got)) << found.Path;
+      system::CloseFile(found.Handle);
+    }
+    return found;
   }
   TempDir dir;
 };

@@ -112,7 +112,7 @@ TEST_F(EventFiles, MissingPersonalFileShowsNoPlusLine) {
 }
 
 TEST_F(EventFiles, MissingMonthFileIsItsUserError) {
-  EventsState events;
+  EventsState events{};
   MaybeUserError error = OpenEventFiles(events, selected_, false);
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(ExitCode::MissingMonthFile, error->Code);
@@ -122,7 +122,7 @@ TEST_F(EventFiles, MissingMonthFileIsItsUserError) {
 
 TEST_F(EventFiles, MonthFileThatIsADirectoryIsMissing) {
   kalvo::testing::MakeDirectory(dir_ / "KALVO.DEC");
-  EventsState events;
+  EventsState events{};
   EXPECT_NE(std::nullopt, OpenEventFiles(events, selected_, true));
 }
 
@@ -164,7 +164,7 @@ TEST_F(EventFiles, MonthKeyAboveEndKeyWaitsForThePersonalLines) {
 
 TEST_F(EventFiles, ShortLineTakesItsKeyFromEarlierLines) {
   Files(CrLfLines({"S12161760 long line", "B1", "zzzzzzzzzz", "zzzzzzzzzz"}), std::nullopt);
-  EventsState events;
+  EventsState events{};
   ASSERT_EQ(std::nullopt, OpenEventFiles(events, selected_, false));
   NextRecord(events);  // delivers the long line and reads "B1" in its place
   EXPECT_EQ("B12161760 ", std::string(events.MonthKey.data(), 10));
@@ -174,7 +174,7 @@ TEST_F(EventFiles, ShortLineTakesItsKeyFromEarlierLines) {
 
 TEST_F(EventFiles, ShortFirstLineTakesNulWhereNothingWasWritten) {
   Files(CrLfLines({"B1", "zzzzzzzzzz", "zzzzzzzzzz"}), std::nullopt);
-  EventsState events;
+  EventsState events{};
   ASSERT_EQ(std::nullopt, OpenEventFiles(events, selected_, false));
   EXPECT_EQ(std::string("B1\0\0\0\0\0\0\0\0", 10), std::string(events.MonthKey.data(), 10));
   CloseEventFiles(events);

@@ -88,5 +88,29 @@ TEST(MonthScanMarks, KeptForTheirFillOnly) {
   EXPECT_FALSE(MarkFill(*scan, stream));
 }
 
+// The bytes past the 16 KB end the scan only as zeros: a new opening makes them so, whatever an
+// instance was made with or held.
+TEST(MonthScanMarks, ForgettingZeroesTheBytesPastTheBuffer) {
+  auto scan = std::make_unique<MonthScan>();
+  for (std::size_t at = kEventBufferSize; at < scan->Buffer.size(); ++at) scan->Buffer[at] = at % 2 ? '\r' : '\n';
+  scan->Fill = 7;
+  Forget(*scan);
+  EXPECT_EQ(0u, scan->Fill);
+  EXPECT_EQ(std::string(scan->Buffer.size() - kEventBufferSize, '\0'),
+            std::string(scan->Buffer.data() + kEventBufferSize, scan->Buffer.size() - kEventBufferSize));
+}
+
+// The vector method is offered exactly where the compiler's own check of the processor finds
+// AVX2 and BMI1, whichever way this build asks.
+TEST(MonthScanMethods, Avx2WhereTheProcessorHasItAndBmi1) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  EXPECT_EQ(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi"), HasScanMethod(ScanMethod::Avx2));
+  EXPECT_TRUE(HasScanMethod(ScanMethod::Sse2));
+#else
+  GTEST_SKIP() << "needs x86-64 and the compiler's processor check";
+#endif
+  EXPECT_TRUE(HasScanMethod(ScanMethod::Portable));
+}
+
 }  // namespace
 }  // namespace kalvo::events

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 namespace kalvo::system {
 namespace {
 
@@ -57,6 +60,46 @@ TEST_P(InstalledDatabase, IsFoundFromTheProgramsOwnDirectory) {
 
 INSTANTIATE_TEST_SUITE_P(Places, InstalledDatabase, ::testing::ValuesIn(kInstalledCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// What the place was made plain by before: std::filesystem's own join and lexically_normal.
+std::string PlainByFilesystem(std::string_view program_dir, std::string_view setting) {
+  std::filesystem::path path(setting);
+  if (!path.is_absolute()) {
+    if (program_dir.empty()) return {};
+    path = std::filesystem::path(program_dir) / path;
+  }
+  std::string plain = path.lexically_normal().string();
+  if (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+  return plain;
+}
+
+// Every path of up to five steps of "a", ".", "..", "" (a doubled slash) and "/", with and
+// without a slash in front and behind, as a setting and beside a program directory of each kind.
+TEST(InstalledDatabase, IsMadePlainAsTheFilesystemLibraryDoes) {
+  const std::string_view steps[] = {"a", "bc", ".", "..", "", "/"};
+  std::vector<std::string> paths = {""};
+  for (std::size_t from = 0, length = 0; length < 5; ++length) {
+    std::size_t to = paths.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (std::string_view step : steps) paths.push_back(paths[i] + (paths[i].empty() ? "" : "/") + std::string(step));
+    }
+    from = to;
+  }
+  const std::string_view program_dirs[] = {"", "/", "/usr/bin", "/usr/bin/", "//opt//x", "rel/bin", "."};
+  std::size_t compared = 0;
+  for (const std::string& path : paths) {
+    for (const std::string& setting : {path, "/" + path, path + "/", "/" + path + "/"}) {
+      for (std::string_view dir : program_dirs) {
+        std::string expected = PlainByFilesystem(dir, setting);
+        if (expected.find_first_not_of('/') == std::string::npos && !expected.empty()) expected = "/";
+        ASSERT_EQ(expected, InstalledDatabaseFrom(dir, setting))
+            << "program dir \"" << dir << "\", setting \"" << setting << "\"";
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 100000u);
+}
 
 struct ChoiceCase {
   const char* Name;

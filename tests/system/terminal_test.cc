@@ -3,7 +3,9 @@
 // after a stop.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <csignal>
+#include <map>
 
 #include "support/expected_bytes.h"
 #include "system/terminal.h"
@@ -69,6 +71,48 @@ TEST_P(TerminalEnd, IsThePipesBytesThenTheReset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, TerminalEnd, ::testing::ValuesIn(kEndCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The locale variables as the C library reads them for LC_CTYPE (LC_ALL, then LC_CTYPE, then
+// LANG; an empty one as unset), and whether the run writes the notice's symbols in UTF-8.
+struct LocaleCase {
+  const char* Name;
+  std::map<std::string, std::string> Variables;
+  bool Utf8;
+  friend void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+const LocaleCase kLocaleCases[] = {
+    {"NoneIsTheCLocale", {}, false},
+    {"LangAlone", {{"LANG", "C.UTF-8"}}, true},
+    {"LcCtypeOverLang", {{"LC_CTYPE", "C.UTF-8"}, {"LANG", "C"}}, true},
+    {"LcAllOverBoth", {{"LC_ALL", "C"}, {"LC_CTYPE", "C.UTF-8"}, {"LANG", "C.UTF-8"}}, false},
+    {"EmptyLcAllIsUnset", {{"LC_ALL", ""}, {"LANG", "C.UTF-8"}}, true},
+    {"EmptyLcCtypeIsUnset", {{"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}, true},
+    {"PosixIsTheCLocale", {{"LC_ALL", "POSIX"}, {"LANG", "C.UTF-8"}}, false},
+    {"LcCtypePosixOverLang", {{"LC_CTYPE", "POSIX"}, {"LANG", "C.UTF-8"}}, false},
+    {"UnknownLocaleIsNone", {{"LANG", "xx_NOWHERE.UTF-8"}}, false},
+};
+
+class LocaleVariables : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleVariables, DecideTheNoticesCharacters) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "needs the C.UTF-8 locale";
+  std::setlocale(LC_CTYPE, "C");
+  TerminalRun like = OnTerminal(WorkedExample(), {"NOCOLOR"});
+  ProgramRun run;
+  run.Program = like.Program;
+  run.Args = like.Args;
+  run.Env = like.Env;
+  run.Env.erase("LC_ALL");
+  for (const auto& [name, value] : GetParam().Variables) run.Env[name] = value;
+  ProgramResult result = RunWhole(run);
+  ASSERT_EQ(0, result.Status);
+  EXPECT_EQ(GetParam().Utf8, result.Stdout.find("\xC2\xAB") != std::string::npos) << Spell(result.Stdout);
+  EXPECT_EQ(!GetParam().Utf8, result.Stdout.find("\xAE") != std::string::npos) << Spell(result.Stdout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LocaleVariables, ::testing::ValuesIn(kLocaleCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TerminalClear, ErasesAndHomesTheCursorWhereAPipeGetsTheEraseAlone) {
