@@ -349,6 +349,21 @@ const TrickyCase kTricky[] = {
      OnDay(Files(Repeat({"S12311480  16 died"}, 3) + Lines({"S123115", "S12311520  16 16 first"}) + kClosing,
                  Lines({"S12311520  own"}) + kClosing),
            31)},
+    // Lines of another day on both sides of the personal file's key, in one span of days that
+    // the listing turns away: those after the key wait for the own line, so that the short line
+    // of the day after them takes columns 6-8 from the last of them; the own line's would make
+    // it a weekday's line.
+    {"SpanOfOtherDaysAcrossTheOwnKey",
+     Files(Repeat({"S12141901 a"}, 20) + Repeat({"S12151902 z"}, 20) + Lines({"S1216"}) + Repeat({"S12171901 b"}, 5) +
+               kClosing,
+           Lines({"S1215 13  own"}) + kClosing)},
+    // A line of eight characters whose head is the personal file's: its columns 9-10, from the
+    // line before it, put it after the own line, which must come first, and so lend the short
+    // line of the day the columns of the lines after it, not the own line's weekday.
+    {"EightCharactersOnTheOwnHead",
+     Files(Repeat({"S1215AA9x a"}, 20) + Lines({"S1215AB3"}) + Repeat({"S1215AA9x a"}, 3) + Lines({"S1216"}) +
+               Repeat({"S12171901 b"}, 5) + kClosing,
+           Lines({"S1215AB3  own"}) + kClosing)},
     // Month lines whose key equals the personal file's come first, as a tie goes to the month.
     {"MonthKeysEqualToTheOwnKey",
      Files(Repeat({"S12141901 a"}, 10) + Repeat({"S1215     b"}, 40) + Repeat({"S12161901 c"}, 5) + kClosing,
