@@ -1,11 +1,14 @@
 #include "system/environment.h"
 
 #include <pwd.h>
-#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+
+#if __has_include(<sys/auxv.h>)
+#include <sys/auxv.h>
+#endif
 
 #if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
@@ -28,28 +31,16 @@ std::string UserName(unsigned uid) {
   return found->pw_name;
 }
 
-namespace {
-
-// The running program's file by the absolute name the kernel started it by (AT_EXECFN), its links
-// resolved as the kernel resolved them: the file /proc/self/exe names, found without a look into
-// /proc, whose first lookup in a process costs more than the rest of a run's start-up on some
-// systems. Empty for a relative name (the start directory may be left by now) and when the name
-// no longer resolves.
-std::string StartedByName() {
-#ifdef AT_EXECFN
-  const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+std::string ProgramDirectoryOf(const char* started_by) {
+  // The name resolved as the kernel resolved it: the file /proc/self/exe names, found without a
+  // look into /proc, whose first lookup in a process costs more than the rest of a run's
+  // start-up on some systems. A relative name is of no use, as the start directory may be left
+  // by now, nor one that no longer resolves: then /proc tells.
   char path[PATH_MAX];
-  if (started != nullptr && started[0] == '/' && ::realpath(started, path) != nullptr) return path;
-#endif
-  return {};
-}
-
-}  // namespace
-
-std::string RunningProgramDirectory() {
-  std::string full = StartedByName();
-  if (full.empty()) {
-    char path[PATH_MAX];
+  std::string full;
+  if (started_by != nullptr && started_by[0] == '/' && ::realpath(started_by, path) != nullptr) {
+    full = path;
+  } else {
     ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return {};
     full.assign(path, static_cast<std::size_t>(n));
@@ -57,6 +48,14 @@ std::string RunningProgramDirectory() {
   std::size_t slash = full.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? std::string("/") : full.substr(0, slash);  // the root keeps its slash
+}
+
+std::string RunningProgramDirectory() {
+#if defined(AT_EXECFN)
+  return ProgramDirectoryOf(reinterpret_cast<const char*>(::getauxval(AT_EXECFN)));
+#else
+  return ProgramDirectoryOf(nullptr);
+#endif
 }
 
 bool ProcessorHasAvx2AndBmi1() {

@@ -12,6 +12,9 @@ std::string UserName(unsigned uid);
 // The directory the running program was loaded from, the one /proc/self/exe names; empty when
 // unknown.
 std::string RunningProgramDirectory();
+// The same, from the name the program was started by (the kernel's AT_EXECFN; null when there is
+// none): its directory when it is absolute and still resolves, else /proc/self/exe's.
+std::string ProgramDirectoryOf(const char* started_by);
 // Whether the processor and the system let the program use AVX2 and BMI1 (x86-64 only).
 bool ProcessorHasAvx2AndBmi1();
 
