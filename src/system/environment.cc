@@ -10,7 +10,8 @@
 #include <sys/auxv.h>
 #endif
 
-#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// Not under clang: the C library's header declares with C's _Bool, which clang refuses in C++.
+#if defined(__x86_64__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #define KALVO_LIBC_CPU_FEATURES 1
 #endif
