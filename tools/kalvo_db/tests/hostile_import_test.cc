@@ -50,17 +50,25 @@ std::string Repeated(int count, const std::function<std::string(int)>& line) {
   return lines;
 }
 
-// One hostile file and what it must hold to.
+// What every calendar must hold to: 10 s of processor time and 30 s on the clock, as an address
+// book; the program, libical and the system's zones it loads, and the 40 bytes for each byte of
+// the file that import makes sure of before libical parses it.
+constexpr int kCalendarCpuSeconds = 10;
+constexpr int kCalendarSeconds = 30;
+constexpr long kCalendarBaseMegabytes = 96;
+constexpr long kCalendarBytesPerByte = 40;
+
+// One hostile file and what it must hold to (a calendar's bounds unless it says otherwise).
 struct HostileCase {
   const char* Name;
   std::function<std::string(const std::string& dir)> Make;  // the file's bytes; dir may hold more it needs
   int Status;
   const char* Says;   // a piece of the report
-  int Seconds = 30;   // the time it must end in: where it once hung, or worked for 25 minutes
-  long Megabytes = 128;  // the address space it gets
+  int Seconds = kCalendarSeconds;   // the time on the clock it must end in: where it once hung for good
+  long Megabytes = kCalendarBaseMegabytes;  // the address space it gets
   bool StdinHeldOpen = false;  // stdin a terminal's stand-in that never answers
-  long BytesPerByte = 0;  // and this many bytes of address space more for each byte of the file
-  int CpuSeconds = 0;     // the processor time it may take, whatever else the machine is doing; 0: no bound
+  long BytesPerByte = kCalendarBytesPerByte;  // and this many bytes of address space more for each byte of the file
+  int CpuSeconds = kCalendarCpuSeconds;  // the processor time it may take, whatever else the machine is doing; 0: no bound
   friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -123,7 +131,8 @@ const HostileCase kHostile[] = {
      1, "is neither defined in the file (VTIMEZONE) nor a zone name"},
     {"ZoneThatIsTheTerminal",
      [](const std::string&) { return Calendar(Event("DTSTART;TZID=/dev/stdin:20250101T100000\r\n")); }, 1,
-     "\"/dev/stdin\" is neither defined in the file (VTIMEZONE) nor a zone name", 30, 128, true},
+     "\"/dev/stdin\" is neither defined in the file (VTIMEZONE) nor a zone name", kCalendarSeconds,
+     kCalendarBaseMegabytes, true},
     // 340 bytes whose zone changes every minute from the year 1: libical would work out a billion changes.
     {"ZoneOfEveryMinute",
      [](const std::string&) {
@@ -153,7 +162,7 @@ const HostileCase kHostile[] = {
      [](const std::string&) {
        return Calendar(Repeated(2000, [](int) { return Event("DTSTART;VALUE=DATE:20250101\r\n" + kEveryDayRule); }));
      },
-     1, "it would take 2562 entries (it is on every day of the year), and one event takes 84 at most", 30, 256},
+     1, "it would take 2562 entries (it is on every day of the year), and one event takes 84 at most"},
     // 700 rules of a weekday line for each day of every month (84 entries each): one import takes 50,000.
     {"RulesPastTheImportsEntries",
      [](const std::string&) {
@@ -162,7 +171,7 @@ const HostileCase kHostile[] = {
                 "\r\nDTSTART;VALUE=DATE:20250101\r\nRRULE:FREQ=WEEKLY;BYDAY=SU,MO,TU,WE,TH,FR,SA\r\nEND:VEVENT\r\n";
        }));
      },
-     1, "this event and 104 more events after it: one import takes 50000 entries at most", 30, 256},
+     1, "this event and 104 more events after it: one import takes 50000 entries at most"},
     // Rules that end after two billion times, from 1900.
     {"CountsOfBillions",
      [](const std::string&) {
@@ -183,14 +192,16 @@ const HostileCase kHostile[] = {
                        Repeated(100000, [](int) { return std::string("END:X-A\r\n"); }) + "END:VEVENT\r\n");
      },
      0, "1 event read, 1 entry to import"},
-    // More than libical has room for: refused before it starts, in order, and nothing changes.
+    // More than libical has room for: refused before it starts, in order, and nothing changes (the
+    // address space of a calendar without its bytes of the file).
     {"MoreThanMemoryHolds",
      [](const std::string&) {
        return Calendar(Repeated(60000, [](int i) {
          return Event("DTSTART;VALUE=DATE:20250101\r\nDESCRIPTION:" + std::to_string(i) + "\r\n");
        }));
      },
-     2, "kalvo-db: out of memory; the file being worked on is as it was", 30, 96},
+     2, "kalvo-db: out of memory; the file being worked on is as it was", kCalendarSeconds,
+     kCalendarBaseMegabytes, false, 0},
     // libical's own regression file of a failing malloc (NUL bytes, garbled text).
     {"LibicalsMallocRegression",
      [](const std::string&) { return kalvo::testing::ReadFileBytes(std::string(FIXTURES_DIR) + "/real/libical__malloc.ics"); },
