@@ -122,8 +122,8 @@ printf '\x01\xef\xbb\xbf!Hdr\r\nS12241950 J\xfcrgen \x81ber\r\n12/24\tEve, 1950\
 
 # Address books and calendars: the import fixtures and the files that real apps wrote, each as it
 # is, and the calendars that once crashed or hung import: a month past the month table, a day 00, a
-# TZID that is a path, a zone that changes every minute, zones past what one file works out, a
-# rule of every day, an event saved without its calendar.
+# TZID that is a path, a zone that changes every minute, a zone of more changes than one file works
+# out (refused before libical works out any), a rule of every day, an event saved without its calendar.
 cp tools/kalvo_db/tests/fixtures/*.vcf tools/kalvo_db/tests/fixtures/*.ics tools/kalvo_db/tests/fixtures/real/* \
   "$seeds/address_book/"
 calendar_seed() {  # name, the lines inside BEGIN:VCALENDAR .. END:VCALENDAR
@@ -142,13 +142,9 @@ BYMONTHDAY=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,
 SA\r\nEND:VEVENT\r\n"
 calendar_seed rule-ends "${event}DTSTART;TZID=America/New_York:20250106T210000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n\
 EXDATE;TZID=America/New_York:20250113T210000\r\nDTEND;TZID=America/New_York:20250108T210000\r\nEND:VEVENT\r\n"
-zones=""
-for i in 0 1 2 3 4 5 6 7 8 9; do  # ten zones that change monthly from the year 1: past what one file works out
-  zones+="BEGIN:VTIMEZONE\r\nTZID:Z$i\r\nBEGIN:STANDARD\r\nDTSTART:00010101T000000\r\nRRULE:FREQ=MONTHLY\r\n\
-TZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n${event}DTSTART;TZID=Z$i:20250101T120000\r\n\
-END:VEVENT\r\n"
-done
-calendar_seed zones-monthly "$zones"
+part='BEGIN:STANDARD\r\nDTSTART:00010101T000000\r\nRRULE:FREQ=MONTHLY\r\nTZOFFSETFROM:+0000\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n'
+calendar_seed zone-past-the-changes "BEGIN:VTIMEZONE\r\nTZID:Z\r\n$part$part${part}END:VTIMEZONE\r\n\
+${event}DTSTART;TZID=Z:20250101T120000\r\nEND:VEVENT\r\n"
 printf 'BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20250230\r\nSUMMARY:x\r\nEND:VEVENT\r\n' >"$seeds/address_book/bare-event.ics"
 { byte 0; cat "$seeds/address_book/bare-event.ics"; } >"$seeds/kalvo_db/bare-event.ics"
 
