@@ -481,8 +481,8 @@ std::string EventReader::Gather(const SourceEvent& source, const EventText& text
   }
   icaltimetype start = icalcomponent_get_dtstart(event);
   line = lines.StartLine;
-  if (icaltime_is_null_time(start)) return "its start (DTSTART) is no date";
-  // libical takes any two digits for a month or a day: 13 or 00 would be read as another column.
+  // libical takes any two digits for a month or a day: 13 or 00 would be read as another column
+  // (and a start it could not read at all is month 00 too).
   if (std::string why = NoSuchDate(start.month, start.day, start.year); !why.empty()) {
     return "its start (DTSTART) is no date: " + why;
   }
