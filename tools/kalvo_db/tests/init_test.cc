@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "output/tool_output.h"
+#include "system/data_places.h"
 #include "support/file_owner.h"
 #include "support/installation.h"
 #include "support/run_program.h"
@@ -162,6 +163,22 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, BashrcLine,
     ::testing::Values("mine", "a directory name long enough that KALVO would cut the path to it"),
     [](const auto& info) { return std::string(info.index == 0 ? "Short" : "LongerThanKalvoTakes"); });
+
+// KALVO names the directory as long as the program takes all of it; one character more and the
+// line enters the directory instead.
+TEST(BashrcLine, NamesTheDirectoryInKalvoUpToTheLengthTheProgramTakes) {
+  InstalledTool installed;
+  std::string base = installed.Root / "d";
+  if (base.size() > system::kDataDirLimit) GTEST_SKIP() << "the temporary directory's path is too long: " << base;
+  for (std::size_t length : {system::kDataDirLimit, system::kDataDirLimit + 1}) {
+    std::string dir = base + std::string(length - base.size(), 'x');
+    ProgramResult made = installed.Run({"init", dir});
+    ASSERT_EQ(0, made.Status) << made.Stdout;
+    std::string form = length == system::kDataDirLimit ? "[ -t 1 ] && KALVO=" + dir + " kalvo ONCE NOPAUSE"
+                                                       : "[ -t 1 ] && (cd " + dir + " && kalvo ONCE NOPAUSE)";
+    EXPECT_NE(std::string::npos, made.Stdout.find(form)) << made.Stdout;
+  }
+}
 
 // The red team's cases: an unprivileged user's init, among names that a second user planted.
 constexpr unsigned kVictim = 65534, kPlanter = 4101;
