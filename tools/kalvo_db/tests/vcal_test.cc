@@ -546,6 +546,7 @@ const StartCase kStarts[] = {
     {"WeekdayOfADate", "R12161991 2Meet", "DTSTART;VALUE=DATE:19911216"},
     {"FirstMondayOfOctober", "R10??    2Meeting", "DTSTART;VALUE=DATE:20001002"},
     {"FirstSaturdayOfMarch", "R03??    7Market", "DTSTART;VALUE=DATE:20000304"},
+    {"FirstSundayOfMay", "R05??    1Walk", "DTSTART;VALUE=DATE:20000507"},
 };
 
 class ExportStart : public ::testing::TestWithParam<StartCase> {};
